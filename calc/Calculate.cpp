@@ -1,0 +1,200 @@
+#include "calc/Calculate.h"
+
+#include <stdexcept>
+
+#include "linalg/LinEq.h"
+#include "platform/FloatingPoint.h"
+#include "platform/MessageSink.h"
+#include "report/ResultFile.h"
+
+namespace {
+
+using Extended = long double;
+
+// Extended constants, the values nearest to these decimals (not doubles).
+constexpr Extended EndTolerance = 0.0001L;
+constexpr Extended Pi = 3.1415926L;
+
+inline double Store(Extended value) { return static_cast<double>(value); }
+
+// Each quantity is stored, then the status is tested, so that a fault is
+// named by the operation that caused it and not by what it went on to spoil.
+template <class Compute>
+double StoreChecked(Compute compute)
+{
+    ClearFloatingPointStatus();
+    double value = Store(compute());
+    CompleteBeforeStatusTest(value);
+    RaiseFloatingPointFaults();
+    return value;
+}
+
+struct DerivedQuantities {
+    int n;        // nodes and equations
+    double zEnd;  // cm
+    double v;     // cm/s
+    double R;     // cm
+    double dr;    // cm
+    double a;     // cm, diffusivity over speed
+    double Fo;    // mesh Fourier number of one increment
+};
+
+DerivedQuantities Derive(const TInputConditions& c)
+{
+    DerivedQuantities d{};
+    d.n = c.Layers + 1;
+    d.zEnd = StoreChecked([&] { return Extended(c.Length) + EndTolerance; });
+    d.v = StoreChecked([&] { return (Extended(c.Speed) * 100) / 60; });
+    d.R = StoreChecked([&] { return Extended(c.Diameter) / 2; });
+    d.dr = StoreChecked([&] { return Extended(d.R) / Extended(c.Layers); });
+    d.a = StoreChecked([&] { return Extended(c.Conductivity) / ((Extended(c.Density) * c.SpecificHeat) * d.v); });
+    d.Fo = StoreChecked([&] { return (Extended(d.a) * c.Increment) / (Extended(d.dr) * d.dr); });
+    return d;
+}
+
+// Every entry of the matrix can only overflow when stored, so one test after
+// the whole matrix names the fault correctly.
+void BuildMatrix(const TInputConditions& c, const DerivedQuantities& d, TMatrix& A)
+{
+    const int N = c.Layers;
+    const int n = d.n;
+    const Extended Fo = d.Fo;
+    ClearFloatingPointStatus();
+    for (int m = 1; m <= n; ++m)
+        for (int column = 1; column <= n; ++column)
+            A[m][column] = 0.0;
+
+    A[1][1] = Store(2 * Fo + 1);
+    A[1][2] = Store(-2 * Fo);
+    for (int m = 2; m <= N; ++m) {
+        const int j = m - 1;
+        // B is formed afresh in extended precision for each entry, never stored.
+        A[m][m - 1] = Store((1 - 1 / (Extended(j) * 2)) * ((-Fo) / 2));
+        A[m][m] = Store(1 + Fo);
+        A[m][m + 1] = Store((1 + 1 / (Extended(j) * 2)) * ((-Fo) / 2));
+    }
+    A[n][n - 1] = -1.0;
+    A[n][n] = Store((Extended(c.HeatTransferCoeff) * d.dr) / c.Conductivity + 1);
+    CompleteBeforeStatusTest(A);
+    RaiseFloatingPointFaults();
+}
+
+void BuildRightHandSide(const TInputConditions& c, const DerivedQuantities& d, const TVector& T, TVector& b)
+{
+    const int N = c.Layers;
+    const int n = d.n;
+    const Extended Fo = d.Fo;
+    ClearFloatingPointStatus();
+    b[1] = Store((1 - 2 * Fo) * T[1] + 2 * Fo * T[2]);
+    for (int m = 2; m <= N; ++m) {
+        const Extended B = 1 / (Extended(m - 1) * 2);
+        b[m] = Store(((1 + B) * T[m + 1] - 2 * Extended(T[m]) + (1 - B) * T[m - 1]) * (Fo / 2) + T[m]);
+    }
+    b[n] = Store(((Extended(c.HeatTransferCoeff) * d.dr) / c.Conductivity) * c.OuterTemperature);
+    CompleteBeforeStatusTest(b);
+    RaiseFloatingPointFaults();
+}
+
+// Area-weighted mean by the ring rule: each ring's temperature is the average
+// of its two bounding nodes. Pi is the seven-decimal constant, not M_PI.
+double RingMean(int N, const DerivedQuantities& d, const TVector& T)
+{
+    ClearFloatingPointStatus();
+    double sum = 0.0;
+    for (int j = 1; j <= N; ++j) {
+        const Extended outer = Extended(j) * d.dr;
+        const Extended inner = Extended(j - 1) * d.dr;
+        sum = Store(((((outer * outer) - (inner * inner)) * Pi) * (Extended(T[j]) + T[j + 1])) / 2 + sum);
+    }
+    double mean = Store(sum / ((Pi * d.R) * d.R));
+    CompleteBeforeStatusTest(mean);
+    RaiseFloatingPointFaults();
+    return mean;
+}
+
+enum class SolvePath { EliminateOnce, SolveEveryIncrement };
+
+template <SolvePath Path>
+void March(const TInputConditions& c, TResultTable& table)
+{
+    const DerivedQuantities d = Derive(c);
+    const int N = c.Layers;
+    const int n = d.n;
+
+    TVector T;
+    for (int m = 1; m <= n; ++m)
+        T[m] = c.InitialTemperature;
+    double TAV = c.InitialTemperature;
+    double z = 0.0;
+    int i = 1;
+
+    TMatrix A;
+    TVector b;
+    TVector x;
+    TElimination elimination;
+    if constexpr (Path == SolvePath::EliminateOnce) {
+        BuildMatrix(c, d, A);
+        EliminateLinEq(A, n, elimination);
+    }
+
+    for (;;) {
+        if (i > MaxRows)
+            throw std::length_error("The result table holds at most 1001 rows");
+        table.Z[i] = z;
+        for (int m = 1; m <= n; ++m)
+            table.T[i][m] = T[m];
+        table.TAV[i] = TAV;
+
+        if constexpr (Path == SolvePath::SolveEveryIncrement)
+            BuildMatrix(c, d, A);
+        BuildRightHandSide(c, d, T, b);
+        if constexpr (Path == SolvePath::SolveEveryIncrement)
+            SolveLinEq(A, x, b, n);
+        else
+            ReplayLinEq(elimination, b, x);
+        for (int m = 1; m <= n; ++m)
+            T[m] = x[m];
+        TAV = RingMean(N, d, T);
+
+        z = StoreChecked([&] { return Extended(z) + c.Increment; });
+        ++i;
+        if (!(z <= d.zEnd))
+            break;
+    }
+    table.RowCount = i - 1;
+}
+
+} // namespace
+
+std::int32_t CountMarchRows(double length, double increment, std::int32_t limit)
+{
+    const double zEnd = Store(Extended(length) + EndTolerance);
+    double z = 0.0;
+    std::int32_t rows = 0;
+    while (z <= zEnd && rows <= limit) {
+        ++rows;
+        z = Store(Extended(z) + increment);
+    }
+    return rows;
+}
+
+void MarchTable(const TInputConditions& conditions, TResultTable& table)
+{
+    March<SolvePath::EliminateOnce>(conditions, table);
+}
+
+void MarchTableReference(const TInputConditions& conditions, TResultTable& table)
+{
+    March<SolvePath::SolveEveryIncrement>(conditions, table);
+}
+
+bool Calculate(const TInputConditions& conditions)
+{
+    TResultTable table;
+    MarchTable(conditions, table);
+    if (!WriteResults(conditions.SaveFileName, table.Z, table.T, table.TAV, table.RowCount, conditions.Layers)) {
+        ShowMessage("Can not write results to file");
+        return false;
+    }
+    return true;
+}

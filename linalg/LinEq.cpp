@@ -1,0 +1,188 @@
+#include "linalg/LinEq.h"
+
+#include <cfenv>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Operands enter extended precision; the result is rounded to double only
+// when it is stored.
+inline double Divide(double dividend, double divisor)
+{
+    return static_cast<double>(static_cast<long double>(dividend) / static_cast<long double>(divisor));
+}
+
+inline double MultiplySubtract(double minuend, double multiplier, double factor)
+{
+    return static_cast<double>(static_cast<long double>(minuend) -
+                               static_cast<long double>(multiplier) * static_cast<long double>(factor));
+}
+
+// The kind of the one operation that raised a fault flag.
+FaultKind KindOfRaisedFault()
+{
+    const int raised = std::fetestexcept(FaultFlags);
+    if (raised & FE_INVALID)
+        return FaultKind::InvalidOperation;
+    if (raised & FE_DIVBYZERO)
+        return FaultKind::DivisionByZero;
+    return FaultKind::Overflow;
+}
+
+inline bool FaultRaised() { return std::fetestexcept(FaultFlags) != 0; }
+
+// Checked runs test the status after every operation, to find the first one
+// that faults; they run only once an unchecked run has shown that one did.
+template <bool Checked>
+void Eliminate(const TMatrix& A, int N, TElimination& e)
+{
+    e.W = A;
+    e.N = N;
+    e.Faulted = false;
+    TMatrix& W = e.W;
+    auto& P = e.P;
+    for (int i = 1; i <= N; ++i)
+        P[i] = static_cast<std::uint8_t>(i);
+
+    for (int p = 1; p <= N; ++p) {
+        // Strictly greater: on equal magnitudes the earlier position stays.
+        int best = p;
+        for (int k = p + 1; k <= N; ++k)
+            if (std::fabs(W[P[k]][p]) > std::fabs(W[P[best]][p]))
+                best = k;
+        e.Exchange[p] = static_cast<std::uint8_t>(best);
+        std::swap(P[p], P[best]);
+        const int q = P[p];
+        const double pivot = W[q][p];
+
+        for (int j = p + 1; j <= N; ++j) {
+            W[q][j] = Divide(W[q][j], pivot);
+            if (Checked)
+                CompleteBeforeStatusTest(W[q][j]);
+            if (Checked && FaultRaised()) {
+                e.Faulted = true;
+                e.FaultPosition = {p, 0};
+                e.FaultKindMet = KindOfRaisedFault();
+                return;
+            }
+        }
+        int phase = 0;
+        for (int i = 1; i <= N; ++i) {
+            if (i == p)
+                continue;
+            ++phase;
+            const int r = P[i];
+            const double multiplier = W[r][p];
+            for (int j = p + 1; j <= N; ++j) {
+                W[r][j] = MultiplySubtract(W[r][j], multiplier, W[q][j]);
+                if (Checked)
+                    CompleteBeforeStatusTest(W[r][j]);
+                if (Checked && FaultRaised()) {
+                    e.Faulted = true;
+                    e.FaultPosition = {p, phase};
+                    e.FaultKindMet = KindOfRaisedFault();
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The right-hand-side column of the complete solve. Within one step every row
+// other than the pivot row is updated from the same pivot-row value, so the
+// order of the rows changes nothing but which operation faults first: only the
+// checked run follows the exact row order of each step.
+template <bool Checked>
+void Replay(const TElimination& e, TVector& y)
+{
+    const TMatrix& W = e.W;
+    const int N = e.N;
+    OneBasedArray<std::uint8_t, MaxNodes> order;
+    if (Checked)
+        for (int i = 1; i <= N; ++i)
+            order[i] = static_cast<std::uint8_t>(i);
+
+    auto matrixFaultAt = [&e](int step, int phase) {
+        return e.Faulted && e.FaultPosition.Step == step && e.FaultPosition.Phase == phase;
+    };
+
+    for (int p = 1; p <= N; ++p) {
+        const int q = e.P[p];
+        if (Checked) {
+            std::swap(order[p], order[e.Exchange[p]]);
+            if (matrixFaultAt(p, 0))
+                throw FloatingPointFault(e.FaultKindMet);
+        }
+        y[q] = Divide(y[q], W[q][p]);
+        if (Checked)
+            CompleteBeforeStatusTest(y[q]);
+        if (Checked && FaultRaised())
+            throw FloatingPointFault(KindOfRaisedFault());
+        const double pivotValue = y[q];
+        if (Checked) {
+            int phase = 0;
+            for (int i = 1; i <= N; ++i) {
+                if (i == p)
+                    continue;
+                ++phase;
+                if (matrixFaultAt(p, phase))
+                    throw FloatingPointFault(e.FaultKindMet);
+                const int r = order[i];
+                y[r] = MultiplySubtract(y[r], W[r][p], pivotValue);
+                CompleteBeforeStatusTest(y[r]);
+                if (FaultRaised())
+                    throw FloatingPointFault(KindOfRaisedFault());
+            }
+        } else {
+            for (int r = 1; r <= N; ++r)
+                if (r != q)
+                    y[r] = MultiplySubtract(y[r], W[r][p], pivotValue);
+        }
+    }
+}
+
+} // namespace
+
+void EliminateLinEq(const TMatrix& A, int N, TElimination& elimination)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    Eliminate<false>(A, N, elimination);
+    CompleteBeforeStatusTest(elimination);
+    if (FaultRaised()) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        Eliminate<true>(A, N, elimination);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void ReplayLinEq(const TElimination& elimination, const TVector& B, TVector& X)
+{
+    const int N = elimination.N;
+    TVector y = B;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (!elimination.Faulted) {
+        Replay<false>(elimination, y);
+        CompleteBeforeStatusTest(y);
+        if (!FaultRaised()) {
+            for (int i = 1; i <= N; ++i)
+                X[i] = y[elimination.P[i]];
+            return;
+        }
+        y = B;
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+    Replay<true>(elimination, y);
+    // A recorded matrix fault always lies within the solve, so a checked run
+    // never gets here; the throw keeps X unwritten should it ever do so.
+    throw FloatingPointFault(elimination.FaultKindMet);
+}
+
+void SolveLinEq(const TMatrix& A, TVector& X, const TVector& B, int N)
+{
+    TElimination elimination;
+    EliminateLinEq(A, N, elimination);
+    ReplayLinEq(elimination, B, X);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The result file: the 14-line header block that repeats the inputs, then one
+// line per result row. Bytes as written here: ASCII, the user's decimal
+// symbol, the degree-Celsius sign and the capital delta as their Shift-JIS
+// byte pairs, CR LF after every line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calc/InputConditions.h"
+#include "calc/ResultTable.h"
+
+inline constexpr std::string_view DegreeCelsius = "\x81\x8E";
+inline constexpr std::string_view CapitalDelta = "\x83\xA2";
+
+// Creates or empties the file named by SaveFileName and writes the header
+// block. Returns false after showing "File can not open!" when the file
+// cannot be created; raises InOutError when a write or the close fails.
+bool WriteHeader(const TInputConditions& conditions);
+
+// The nodes shown in the columns T1 ... T11 for the layer count N (3 .. 100).
+OneBasedArray<int, 11> ColumnNodes(std::int32_t layers);
+
+// One table line: Z, two blanks, T1 ... T11 each followed by a blank, TAV.
+std::string RowLine(double z, const OneBasedArray<double, MaxNodes>& temperatures, double mean,
+                    const OneBasedArray<int, 11>& columns, char decimalSeparator);
+
+// Appends rows 1 .. rowCount to the existing file. Returns false after
+// showing "Can not write result to file" when it cannot be opened; raises
+// InOutError when a write or the close fails.
+bool WriteResults(const std::string& saveFileName, const OneBasedArray<double, MaxRows>& Z,
+                  const OneBasedArray<OneBasedArray<double, MaxNodes>, MaxRows>& T,
+                  const OneBasedArray<double, MaxRows>& TAV, std::int32_t rowCount, std::int32_t layers);

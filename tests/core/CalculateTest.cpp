@@ -1,0 +1,304 @@
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "calc/Calculate.h"
+#include "platform/FloatingPoint.h"
+#include "report/ResultFile.h"
+#include "tests/core/TestSupport.h"
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Tables are 0.8 MB: keep them off the test's stack.
+std::unique_ptr<TResultTable> March(const TInputConditions& c)
+{
+    auto table = std::make_unique<TResultTable>();
+    MarchTable(c, *table);
+    return table;
+}
+
+class MarchTest : public CoreTest {};
+
+TEST_F(MarchTest, FirstRowIsTheUntouchedBar)
+{
+    const auto table = March(DefaultConditions("unused"));
+    EXPECT_EQ(table->Z[1], 0.0);
+    for (int m = 1; m <= 11; ++m)
+        EXPECT_EQ(table->T[1][m], 190.0);
+    EXPECT_EQ(table->TAV[1], 190.0);
+}
+
+TEST_F(MarchTest, DefaultRunHasFortyOneRowsFiveCentimetresApart)
+{
+    const auto table = March(DefaultConditions("unused"));
+    ASSERT_EQ(table->RowCount, 41);
+    for (int i = 1; i <= 41; ++i)
+        EXPECT_EQ(table->Z[i], 5.0 * (i - 1));
+    // Cooling: the mean falls at every increment and the surface leads the axis.
+    for (int i = 2; i <= 41; ++i) {
+        EXPECT_LT(table->TAV[i], table->TAV[i - 1]);
+        EXPECT_LT(table->T[i][11], table->T[i][1]);
+        EXPECT_GT(table->T[i][11], 28.0);
+    }
+}
+
+struct RowCountCase {
+    double length;
+    double increment;
+    int rows;
+};
+
+class RowCounts : public MarchTest, public ::testing::WithParamInterface<RowCountCase> {};
+
+TEST_P(RowCounts, FollowTheAccumulatedPositions)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Length = GetParam().length;
+    c.Increment = GetParam().increment;
+    const auto table = March(c);
+    EXPECT_EQ(table->RowCount, GetParam().rows);
+    EXPECT_EQ(CountMarchRows(c.Length, c.Increment), GetParam().rows);
+    // Positions are accumulated, each sum rounded to double.
+    double z = 0.0;
+    for (int i = 1; i <= table->RowCount; ++i) {
+        ASSERT_TRUE(SameBits(table->Z[i], z)) << "row " << i;
+        z = static_cast<double>(static_cast<long double>(z) + c.Increment);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RowCounts,
+                         ::testing::Values(RowCountCase{100, 0.1, 1001}, RowCountCase{10.05, 0.1, 101},
+                                           RowCountCase{0.3, 0.1, 4}, RowCountCase{0.05, 0.1, 1},
+                                           RowCountCase{200, 5, 41}));
+
+TEST_F(MarchTest, ThirdAccumulatedTenthLiesAboveThreeTenths)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Length = 0.3;
+    c.Increment = 0.1;
+    const auto table = March(c);
+    ASSERT_EQ(table->RowCount, 4);
+    EXPECT_GT(table->Z[4], 0.3);
+}
+
+TEST_F(MarchTest, SurroundingsAtTheInitialTemperatureKeepTheBarUniform)
+{
+    for (int layers : {3, 10, 100}) {
+        TInputConditions c = DefaultConditions("unused");
+        c.OuterTemperature = c.InitialTemperature = 150.0;
+        c.Layers = layers;
+        const auto table = March(c);
+        for (int i = 1; i <= table->RowCount; ++i) {
+            for (int m = 1; m <= layers + 1; ++m)
+                ASSERT_NEAR(table->T[i][m], 150.0, 1e-9) << "N " << layers << " row " << i << " node " << m;
+            ASSERT_NEAR(table->TAV[i], 150.0, 1e-9);
+        }
+    }
+}
+
+TEST_F(MarchTest, WarmerSurroundingsHeatTheBar)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.OuterTemperature = 300.0;
+    c.InitialTemperature = 20.0;
+    const auto table = March(c);
+    for (int i = 2; i <= table->RowCount; ++i) {
+        EXPECT_GT(table->TAV[i], table->TAV[i - 1]);
+        EXPECT_GT(table->T[i][11], table->T[i][1]);
+        EXPECT_LT(table->T[i][11], 300.0);
+    }
+}
+
+// The mean temperature of a cylinder cooled by convection, from the series
+// solution with the roots of z J1(z) = Bi J0(z): an independent check of the
+// scheme's physics, good to a fraction of a per cent with a fine mesh.
+double ExactMeanFraction(double biot, double fourier)
+{
+    double sum = 0.0;
+    auto f = [biot](double zeta) { return zeta * std::cyl_bessel_j(1.0, zeta) - biot * std::cyl_bessel_j(0.0, zeta); };
+    double low = 1e-9;
+    int roots = 0;
+    for (double high = 0.01; roots < 40 && high < 200.0; high += 0.01) {
+        if ((f(low) < 0) != (f(high) < 0)) {
+            double a = low, b = high;
+            for (int step = 0; step < 100; ++step) {
+                const double middle = (a + b) / 2;
+                ((f(a) < 0) == (f(middle) < 0) ? a : b) = middle;
+            }
+            const double zeta = (a + b) / 2;
+            sum += 4 * biot * biot / (zeta * zeta * (zeta * zeta + biot * biot)) * std::exp(-zeta * zeta * fourier);
+            ++roots;
+        }
+        low = high;
+    }
+    return sum;
+}
+
+TEST_F(MarchTest, MeanFollowsTheSeriesSolution)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Layers = 50;
+    c.Increment = 0.5;
+    const auto table = March(c);
+    const double R = c.Diameter / 2;
+    const double biot = c.HeatTransferCoeff * R / c.Conductivity;
+    const double diffusivity = c.Conductivity / (c.Density * c.SpecificHeat);
+    const double speed = c.Speed * 100 / 60;
+    for (int i = 21; i <= table->RowCount; i += 40) {
+        const double seconds = table->Z[i] / speed;
+        const double expected = c.OuterTemperature + (c.InitialTemperature - c.OuterTemperature) *
+                                                         ExactMeanFraction(biot, diffusivity * seconds / (R * R));
+        EXPECT_NEAR(table->TAV[i], expected, 0.005 * (c.InitialTemperature - c.OuterTemperature))
+            << "z = " << table->Z[i];
+    }
+}
+
+TEST_F(MarchTest, SmallestAndLargestMeshes)
+{
+    for (int layers : {3, 100}) {
+        TInputConditions c = DefaultConditions("unused");
+        c.Layers = layers;
+        const auto table = March(c);
+        ASSERT_EQ(table->RowCount, 41);
+        EXPECT_NEAR(table->TAV[41], 29.4, 1.5) << "N " << layers;
+        for (int m = 2; m <= layers + 1; ++m)
+            EXPECT_LE(table->T[41][m], table->T[41][m - 1]) << "N " << layers << " node " << m;
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    void (*change)(TInputConditions&);
+    FaultKind kind;
+};
+
+class MarchFaults : public MarchTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(MarchFaults, EndTheMarchWithTheirKind)
+{
+    TInputConditions c = DefaultConditions("unused");
+    GetParam().change(c);
+    for (auto march : {&MarchTable, &MarchTableReference}) {
+        auto table = std::make_unique<TResultTable>();
+        try {
+            march(c, *table);
+            ADD_FAILURE() << "no fault";
+        } catch (const FloatingPointFault& fault) {
+            EXPECT_EQ(fault.Kind(), GetParam().kind);
+            EXPECT_STREQ(fault.what(), FaultText(GetParam().kind));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MarchFaults,
+    ::testing::Values(
+        // The layer thickness rounds to zero.
+        FaultCase{"TinyDiameterDividesByZero", [](TInputConditions& c) { c.Diameter = 1e-323; },
+                  FaultKind::DivisionByZero},
+        FaultCase{"HugeSpeedOverflows", [](TInputConditions& c) { c.Speed = 1.7e308; }, FaultKind::Overflow},
+        FaultCase{"HugeConductivityOverflows",
+                  [](TInputConditions& c) {
+                      c.Conductivity = 1e300;
+                      c.Density = 1e-100;
+                  },
+                  FaultKind::Overflow},
+        // The diffusivity underflows to zero and the layer thickness too: 0/0.
+        FaultCase{"ZeroOverZeroIsInvalid",
+                  [](TInputConditions& c) {
+                      c.Density = 1e308;
+                      c.SpecificHeat = 1e308;
+                      c.Speed = 1e308;
+                      c.Conductivity = 1e-300;
+                      c.Diameter = 1e-323;
+                  },
+                  FaultKind::InvalidOperation},
+        FaultCase{"HotBarOverflowsTheSolve", [](TInputConditions& c) { c.InitialTemperature = 1.7e308; },
+                  FaultKind::Overflow}),
+    CaseName());
+
+TEST_F(MarchTest, CalculateHandsTheWriterTheLayerCount)
+{
+    const auto path = Scratch("result.txt");
+    for (int layers : {3, 10, 100}) {
+        TInputConditions c = DefaultConditions(path.string());
+        c.Layers = layers;
+        ASSERT_TRUE(WriteHeader(c));
+        ASSERT_TRUE(Calculate(c));
+        const auto table = March(c);
+        const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
+        ASSERT_EQ(lines.size(), 14u + static_cast<std::size_t>(table->RowCount));
+        for (int i = 1; i <= table->RowCount; ++i)
+            ASSERT_EQ(lines[13 + static_cast<std::size_t>(i)],
+                      RowLine(table->Z[i], table->T[i], table->TAV[i], ColumnNodes(layers), '.'));
+    }
+}
+
+TEST_F(MarchTest, CalculateReportsATableThatCannotBeAppended)
+{
+    EXPECT_FALSE(Calculate(DefaultConditions(Scratch("missing.txt").string())));
+    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Can not write result to file", "Can not write results to file"}));
+}
+
+TEST_F(MarchTest, FaultsWriteNoRow)
+{
+    const auto path = Scratch("result.txt");
+    TInputConditions c = DefaultConditions(path.string());
+    c.Diameter = 1e-323;
+    ASSERT_TRUE(WriteHeader(c));
+    EXPECT_THROW(Calculate(c), FloatingPointFault);
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), 14u);
+}
+
+// The march that eliminates once must give exactly what a full solve at every
+// increment gives: random valid inputs, every node bit for bit, every file
+// byte for byte.
+TEST_F(MarchTest, EliminatingOnceMatchesSolvingEveryIncrement)
+{
+    std::mt19937_64 random(2026);
+    auto logUniform = [&random](double low, double high) {
+        return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
+    };
+    auto fast = std::make_unique<TResultTable>();
+    auto reference = std::make_unique<TResultTable>();
+    const auto fastPath = Scratch("fast.txt");
+    const auto referencePath = Scratch("reference.txt");
+    for (int trial = 0; trial < 300; ++trial) {
+        TInputConditions c = DefaultConditions("");
+        c.Layers = 3 + static_cast<int>(random() % 98);
+        c.Increment = logUniform(1e-3, 1e3);
+        c.Length = c.Increment * std::uniform_real_distribution<double>(0.01, trial % 10 == 0 ? 1000.0 : 300.0)(random);
+        c.Diameter = logUniform(1e-3, 10.0);
+        c.Speed = logUniform(0.1, 1000.0);
+        c.HeatTransferCoeff = logUniform(1e-4, 1.0);
+        c.Conductivity = logUniform(1e-5, 1.0);
+        c.OuterTemperature = logUniform(1.0, 2000.0);
+        c.InitialTemperature = logUniform(1.0, 2000.0);
+        if (CountMarchRows(c.Length, c.Increment) > MaxRows)
+            continue;
+        MarchTable(c, *fast);
+        MarchTableReference(c, *reference);
+        ASSERT_EQ(fast->RowCount, reference->RowCount) << "trial " << trial;
+        for (int i = 1; i <= fast->RowCount; ++i) {
+            ASSERT_TRUE(SameBits(fast->Z[i], reference->Z[i])) << "trial " << trial << " row " << i;
+            ASSERT_TRUE(SameBits(fast->TAV[i], reference->TAV[i])) << "trial " << trial << " row " << i;
+            for (int m = 1; m <= c.Layers + 1; ++m)
+                ASSERT_TRUE(SameBits(fast->T[i][m], reference->T[i][m]))
+                    << "trial " << trial << " row " << i << " node " << m;
+        }
+        if (trial % 10 == 0) {
+            for (const auto& [path, table] : {std::pair{fastPath, fast.get()}, std::pair{referencePath, reference.get()}}) {
+                TInputConditions named = c;
+                named.SaveFileName = path.string();
+                ASSERT_TRUE(WriteHeader(named));
+                ASSERT_TRUE(WriteResults(named.SaveFileName, table->Z, table->T, table->TAV, table->RowCount, c.Layers));
+            }
+            ASSERT_EQ(ReadFileBytes(fastPath), ReadFileBytes(referencePath)) << "trial " << trial;
+        }
+    }
+}
+
+} // namespace

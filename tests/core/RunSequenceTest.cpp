@@ -1,0 +1,81 @@
+#include "report/FixedNotation.h"
+#include "tests/core/TestSupport.h"
+#include "ui/RunSequence.h"
+
+namespace {
+
+class RunSequenceTest : public CoreTest {
+protected:
+    RunOutcome Run(const TFieldTexts& texts)
+    {
+        return RunCalculation(conditions, texts, [this] { ++completions; });
+    }
+    TInputConditions conditions;
+    int completions = 0;
+};
+
+TEST_F(RunSequenceTest, DefaultRunWritesTheWholeFileThenCompletes)
+{
+    const auto path = Scratch("result.txt");
+    EXPECT_EQ(Run(DefaultTexts(path.string())), RunOutcome::Completed);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(sink.messages.empty());
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
+    ASSERT_EQ(lines.size(), 14u + 41u);
+    EXPECT_EQ(lines[14], "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
+    for (int row = 0; row < 41; ++row)
+        EXPECT_EQ(lines[14 + static_cast<std::size_t>(row)].substr(0, 5), FormatFixed(5, 1, 5.0 * row, '.'));
+}
+
+TEST_F(RunSequenceTest, RefusedRunWritesNothingAndDoesNotComplete)
+{
+    const auto path = Scratch("result.txt");
+    TFieldTexts texts = DefaultTexts(path.string());
+    texts[LayersField] = "2";
+    EXPECT_EQ(Run(texts), RunOutcome::Refused);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Value of Number of Layers is not correct"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(RunSequenceTest, UncreatableFileEndsTheRunAfterItsMessage)
+{
+    EXPECT_EQ(Run(DefaultTexts(Scratch("missing/result.txt").string())), RunOutcome::FileNotCreated);
+    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{RecordedMessage::Message, "File can not open!"}}));
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(RunSequenceTest, FaultIsReportedAndTheFileKeepsTheHeader)
+{
+    const auto path = Scratch("result.txt");
+    TFieldTexts texts = DefaultTexts(path.string());
+    texts[DiameterField] = "1e-323";
+    EXPECT_EQ(Run(texts), RunOutcome::CalculationFault);
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{RecordedMessage::ErrorReport, "Floating point division by zero"}}));
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), 14u);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(RunSequenceTest, FullDiskIsReportedWithTheFileAndReason)
+{
+    EXPECT_EQ(Run(DefaultTexts("/dev/full")), RunOutcome::WriteFailed);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, RecordedMessage::ErrorReport);
+    EXPECT_NE(sink.messages[0].text.find("/dev/full"), std::string::npos);
+    EXPECT_NE(sink.messages[0].text.find("No space left on device"), std::string::npos);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(RunSequenceTest, ARunAfterAFaultWorks)
+{
+    const auto path = Scratch("result.txt");
+    TFieldTexts texts = DefaultTexts(path.string());
+    texts[SpeedField] = "1.7e308";
+    EXPECT_EQ(Run(texts), RunOutcome::CalculationFault);
+    EXPECT_EQ(Run(DefaultTexts(path.string())), RunOutcome::Completed);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Floating point overflow"});
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), 55u);
+}
+
+} // namespace

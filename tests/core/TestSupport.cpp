@@ -1,0 +1,93 @@
+#include "tests/core/TestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/DecimalSymbol.h"
+
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message)
+{
+    return out << (message.kind == RecordedMessage::Message ? "message " : "error report ") << '"'
+               << message.text << '"';
+}
+
+RecordingSink::RecordingSink() : previous_(SetMessageSink(this)) {}
+RecordingSink::~RecordingSink() { SetMessageSink(previous_); }
+void RecordingSink::ShowMessage(std::string_view text) { messages.push_back({RecordedMessage::Message, std::string(text)}); }
+void RecordingSink::ShowErrorReport(std::string_view text)
+{
+    messages.push_back({RecordedMessage::ErrorReport, std::string(text)});
+}
+
+std::vector<std::string> RecordingSink::Texts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& message : messages)
+        texts.push_back(message.text);
+    return texts;
+}
+
+void CoreTest::SetUp()
+{
+    SetDecimalSymbol('.');
+    std::random_device seed;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vorelda-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+    std::filesystem::create_directories(folder_);
+}
+
+void CoreTest::TearDown()
+{
+    SetDecimalSymbol(std::nullopt);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitCrLfLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, bytes.size()) << "bytes after the last CR LF";
+    return lines;
+}
+
+TFieldTexts DefaultTexts(const std::string& saveFileName)
+{
+    TFieldTexts texts = DefaultFieldTexts('.');
+    texts[SaveFileNameField] = saveFileName;
+    return texts;
+}
+
+TInputConditions DefaultConditions(const std::string& saveFileName)
+{
+    TInputConditions c;
+    c.Density = 1.05;
+    c.SpecificHeat = 0.4;
+    c.Conductivity = 0.00035;
+    c.Diameter = 0.0142;
+    c.HeatTransferCoeff = 0.0039;
+    c.Length = 200.0;
+    c.Speed = 66.0;
+    c.OuterTemperature = 28.0;
+    c.InitialTemperature = 190.0;
+    c.Increment = 5.0;
+    c.Layers = 10;
+    c.SaveFileName = saveFileName;
+    return c;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Shared fixtures: a message sink that records, a pinned decimal symbol, a
+// scratch folder, and file helpers.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calc/InputConditions.h"
+#include "platform/MessageSink.h"
+#include "ui/InputChecks.h"
+
+struct RecordedMessage {
+    enum Kind { Message, ErrorReport } kind;
+    std::string text;
+    bool operator==(const RecordedMessage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
+
+class RecordingSink final : public MessageSink {
+public:
+    RecordingSink();
+    ~RecordingSink() override;
+    void ShowMessage(std::string_view text) override;
+    void ShowErrorReport(std::string_view text) override;
+    std::vector<RecordedMessage> messages;
+    std::vector<std::string> Texts() const;
+
+private:
+    MessageSink* previous_;
+};
+
+// Records messages, pins the decimal symbol to '.', and provides a fresh
+// folder that is removed afterwards.
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path Scratch(const std::string& name) const { return folder_ / name; }
+
+    RecordingSink sink;
+
+private:
+    std::filesystem::path folder_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+std::vector<std::string> SplitCrLfLines(const std::string& bytes);
+
+// The window's defaults with '.' and the given file name.
+TFieldTexts DefaultTexts(const std::string& saveFileName);
+TInputConditions DefaultConditions(const std::string& saveFileName);
+
+// Names parameterised cases by their name field.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& testCase) const
+    {
+        return testCase.param.name;
+    }
+};

@@ -1,0 +1,36 @@
+#include "ui/RunSequence.h"
+
+#include <exception>
+
+#include "calc/Calculate.h"
+#include "platform/FloatingPoint.h"
+#include "platform/MessageSink.h"
+#include "platform/TextFile.h"
+#include "report/ResultFile.h"
+
+RunOutcome RunCalculation(TInputConditions& conditions, const TFieldTexts& texts,
+                          const std::function<void()>& completion)
+{
+    try {
+        if (!CheckConditions(conditions, texts))
+            return RunOutcome::Refused;
+        // Computing into a file that could not be created would only end in
+        // two more messages and a success report for nothing.
+        if (!WriteHeader(conditions))
+            return RunOutcome::FileNotCreated;
+        if (!Calculate(conditions))
+            return RunOutcome::TableNotAppended;
+        if (completion)
+            completion();
+        return RunOutcome::Completed;
+    } catch (const InOutError& error) {
+        ShowErrorReport(error.what());
+        return RunOutcome::WriteFailed;
+    } catch (const std::exception& error) {
+        ShowErrorReport(error.what());
+        return RunOutcome::CalculationFault;
+    } catch (...) {
+        ShowErrorReport("Unexpected error");
+        return RunOutcome::CalculationFault;
+    }
+}
