@@ -1,0 +1,60 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QWidget>
+
+TRecordingSink::TRecordingSink() : previous_(SetMessageSink(this)) {}
+
+TRecordingSink::~TRecordingSink() { SetMessageSink(previous_); }
+
+void TRecordingSink::ShowMessage(std::string_view text)
+{
+    messages.push_back({TRecordedMessage::Message, std::string(text)});
+}
+
+void TRecordingSink::ShowErrorReport(std::string_view text)
+{
+    messages.push_back({TRecordedMessage::ErrorReport, std::string(text)});
+}
+
+TModalWatchdog::TModalWatchdog(Handler handler) : handler_(std::move(handler))
+{
+    connect(&timer_, &QTimer::timeout, this, &TModalWatchdog::Poll);
+    timer_.start(50);
+}
+
+void TModalWatchdog::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || (handler_ && handler_(modal)))
+        return;
+    unexpected.append(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
+                                                      modal->windowTitle()));
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+TScratchFolder::TScratchFolder() : previous_(QDir::currentPath())
+{
+    if (folder_.isValid()) {
+        path_ = QDir(folder_.path()).canonicalPath();
+        entered_ = QDir::setCurrent(path_);
+    }
+}
+
+TScratchFolder::~TScratchFolder() { QDir::setCurrent(previous_); }
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

@@ -1,0 +1,60 @@
+// Takes the README's pictures of the two windows as the screen shows them:
+//   vorelda-screenshot MAIN.png FINISH.png   (under xvfb-run)
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "platform/MessageSink.h"
+#include "ui/Controls.h"
+#include "ui/F_Form.h"
+#include "ui/Form1.h"
+#include "ui/QtMessageSink.h"
+
+namespace {
+
+bool GrabFromScreen(QWidget* window, const QString& path)
+{
+    QApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    return !picture.isNull() && picture.save(path);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s MAIN.png FINISH.png\n", argv[0]);
+        return 2;
+    }
+    TQtMessageSink messageSink;
+    SetMessageSink(&messageSink);
+    TForm1 form1;
+    Form1 = &form1;
+    TFinishForm finishForm;
+    FinishForm = &finishForm;
+    CentreOnScreen(&form1);
+    form1.show();
+
+    int result = 0;
+    // Grab once the windows have been mapped and painted.
+    QTimer::singleShot(500, [&] {
+        if (!GrabFromScreen(&form1, QString::fromLocal8Bit(argv[1])))
+            result = 1;
+        finishForm.show();
+        QTimer::singleShot(500, [&] {
+            if (!GrabFromScreen(&finishForm, QString::fromLocal8Bit(argv[2])))
+                result = 1;
+            application.quit();
+        });
+    });
+    application.exec();
+    SetMessageSink(nullptr);
+    return result;
+}

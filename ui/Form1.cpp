@@ -1,0 +1,214 @@
+#include "ui/Form1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+
+#include "platform/DecimalSymbol.h"
+#include "platform/MessageSink.h"
+#include "ui/Controls.h"
+#include "ui/F_Form.h"
+#include "ui/FolderChoosers.h"
+#include "ui/RunSequence.h"
+
+// The resource's initialiser lives in this static library; the linker keeps it
+// only when something calls it.
+static void InitialiseResources() { Q_INIT_RESOURCE(Image1); }
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+TPanel* MakeLabelPanel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                       const QFont& font, const QColor& colour)
+{
+    auto* panel = new TPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    panel->setText(caption);
+    panel->setFont(font);
+    SetTextColour(panel, colour);
+    return panel;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, QRect geometry,
+                    const QFont& font, bool enabled = true)
+{
+    auto* edit = new QLineEdit(QString::fromLocal8Bit(text), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setFont(font);
+    edit->setEnabled(enabled);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon,
+                        QRect geometry)
+{
+    auto* button = new QPushButton(icon, caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFont(FormFont(15));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    InitialiseResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vorelda "));
+    setFixedSize(635, 434);
+    setFont(FormFont(12));
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    const TFieldTexts texts = DefaultFieldTexts(DecimalSymbol());
+    const QColor windowText = palette().color(QPalette::WindowText);
+    const QFont editFont = FormFont(15);
+    const QFont fieldLabelFont = FormFont(12, true);
+    const QFont saveLabelFont = FormFont(15);
+
+    Start = MakeButton(this, "Start", QStringLiteral("&Go"), CheckMarkIcon(), {40, 343, 100, 30});
+    Start->setDefault(true);
+    Close = MakeButton(this, "Close", QStringLiteral("&Close"), CloseDoorIcon(), {40, 386, 100, 30});
+    Close->setFocusPolicy(Qt::ClickFocus);
+    // A focused button takes Enter itself, as the default button does.
+    Close->setAutoDefault(true);
+
+    Groui1 = new QGroupBox(QStringLiteral("Input Conditions"), this);
+    Groui1->setObjectName(QStringLiteral("Groui1"));
+    Groui1->setGeometry(9, 14, 344, 318);
+    Groui1->setFont(FormFont(19, true, true));
+    SetTextColour(Groui1, Qt::black);
+
+    Panel1 = MakeLabelPanel(Groui1, "Panel1", QStringLiteral("Density (g/cm3)"), {16, 40, 121, 17}, fieldLabelFont, Qt::blue);
+    Panel2 = MakeLabelPanel(Groui1, "Panel2", QStringLiteral("Specific Heat (cal/g.℃)"), {16, 64, 161, 17}, fieldLabelFont, Qt::blue);
+    Panel3 = MakeLabelPanel(Groui1, "Panel3", QStringLiteral("Thermal Conductivity (cal/s.cm.℃)"), {16, 88, 225, 17}, fieldLabelFont, Qt::blue);
+    Panel4 = MakeLabelPanel(Groui1, "Panel4", QStringLiteral("Diameter (cm)"), {16, 112, 97, 17}, fieldLabelFont, Qt::blue);
+    Panel5 = MakeLabelPanel(Groui1, "Panel5", QStringLiteral("Heat Trans. Coeff. (cal/cm2.s.℃)"), {8, 136, 233, 17}, fieldLabelFont, Qt::blue);
+    Panel7 = MakeLabelPanel(Groui1, "Panel7", QStringLiteral("Length (cm)"), {16, 160, 89, 17}, fieldLabelFont, Qt::blue);
+    Panel8 = MakeLabelPanel(Groui1, "Panel8", QStringLiteral("Speed (m/min)"), {16, 184, 105, 17}, fieldLabelFont, Qt::blue);
+    Panel9 = MakeLabelPanel(Groui1, "Panel9", QStringLiteral("Outer Temperature (℃)"), {16, 208, 161, 17}, fieldLabelFont, Qt::blue);
+    Panel11 = MakeLabelPanel(Groui1, "Panel11", QStringLiteral("Initial Temperature (℃)"), {16, 232, 161, 17}, fieldLabelFont, Qt::blue);
+
+    Edit1 = MakeEdit(Groui1, "Edit1", texts[DensityField], {248, 40, 81, 23}, editFont, false);
+    Edit2 = MakeEdit(Groui1, "Edit2", texts[SpecificHeatField], {248, 64, 80, 23}, editFont, false);
+    Edit3 = MakeEdit(Groui1, "Edit3", texts[ConductivityField], {248, 88, 80, 23}, editFont, false);
+    Edit4 = MakeEdit(Groui1, "Edit4", texts[DiameterField], {248, 112, 80, 23}, editFont);
+    Edit5 = MakeEdit(Groui1, "Edit5", texts[HeatTransferCoeffField], {248, 136, 80, 23}, editFont, false);
+    Edit7 = MakeEdit(Groui1, "Edit7", texts[LengthField], {248, 160, 80, 23}, editFont);
+    Edit8 = MakeEdit(Groui1, "Edit8", texts[SpeedField], {248, 184, 80, 23}, editFont);
+    Edit9 = MakeEdit(Groui1, "Edit9", texts[OuterTemperatureField], {248, 208, 80, 23}, editFont);
+    Edit11 = MakeEdit(Groui1, "Edit11", texts[InitialTemperatureField], {248, 232, 81, 23}, editFont);
+
+    Panel12 = new TPanel(this, TBevel::Raised, TBevel::Lowered, 2);
+    Panel12->setObjectName(QStringLiteral("Panel12"));
+    Panel12->setGeometry(390, 11, 215, 222);
+    Image1 = new TImage(Panel12, QStringLiteral(":/ui/Image1.svg"));
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(4, 4, 207, 214);
+
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(368, 272, 130, 18);
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(370, 299, 124, 118);
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setGeometry(508, 273, 110, 144);
+
+    Edit12 = MakeEdit(this, "Edit12", texts[SaveFileNameField], {204, 370, 93, 20}, font());
+    Panel13 = MakeLabelPanel(this, "Panel13", QStringLiteral("  Save File Name:  "), {202, 348, 103, 21}, saveLabelFont, Qt::red);
+    Panel14 = MakeLabelPanel(this, "Panel14", QStringLiteral("  Folder for Saving:   "), {360, 242, 129, 24}, saveLabelFont, Qt::red);
+
+    Panel6 = MakeLabelPanel(Groui1, "Panel6", QStringLiteral("Increment Δz (cm)"), {16, 256, 133, 17}, fieldLabelFont, Qt::blue);
+    Edit6 = MakeEdit(Groui1, "Edit6", texts[IncrementField], {247, 256, 81, 23}, editFont);
+    Panel10 = MakeLabelPanel(Groui1, "Panel10", QStringLiteral("Number of Layers"), {18, 280, 121, 17}, fieldLabelFont, Qt::blue);
+    Edit10 = MakeEdit(Groui1, "Edit10", texts[LayersField], {247, 280, 81, 23}, editFont);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit9, Edit11, Edit6, Edit10})
+        SetTextColour(edit, windowText);
+
+    // The lists start on the current directory at start-up.
+    DriveComboBox1->SetDirectoryList(DirectoryListBox1);
+    DirectoryListBox1->SetDriveSelector(DriveComboBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    DirectoryListBox1->EnterFolder(QDir::currentPath());
+
+    QWidget* const focusCycle[] = {Start, Edit4, Edit7, Edit8, Edit9, Edit11, Edit6, Edit10,
+                                   DriveComboBox1, DirectoryListBox1, FileListBox1, Edit12};
+    for (std::size_t index = 1; index < std::size(focusCycle); ++index)
+        setTabOrder(focusCycle[index - 1], focusCycle[index]);
+    Start->setFocus();
+
+    ShowCompletion = [] {
+        if (FinishForm)
+            FinishForm->exec();
+    };
+    connect(Start, &QPushButton::clicked, this, &TForm1::StartClick);
+    connect(Close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TFieldTexts TForm1::FieldTexts() const
+{
+    TFieldTexts texts;
+    const QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7,
+                                      Edit8, Edit9, Edit11, Edit6, Edit10, Edit12};
+    static_assert(std::size(edits) == std::tuple_size_v<TFieldTexts>);
+    for (std::size_t index = 0; index < texts.size(); ++index)
+        texts[index] = edits[index]->text().toLocal8Bit().toStdString();
+    return texts;
+}
+
+void TForm1::StartClick()
+{
+    // RunCalculation reports its own failures; this guard keeps anything else
+    // (the completion step, the re-read) from unwinding into the event loop.
+    try {
+        RunCalculation(conditions_, FieldTexts(), [this] {
+            if (ShowCompletion)
+                ShowCompletion();
+            FileListBox1->Reread();
+        });
+    } catch (const std::exception& error) {
+        ShowErrorReport(error.what());
+    } catch (...) {
+        ShowErrorReport("Unknown error");
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Edit boxes and lists pass Enter on; here it presses the default button.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (Start->isEnabled())
+            Start->click();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit Closed();
+}
