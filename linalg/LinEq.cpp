@@ -1,6 +1,7 @@
 #include "linalg/LinEq.h"
 
 #include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -57,6 +58,18 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
         std::swap(P[p], P[best]);
         const int q = P[p];
         const double pivot = W[q][p];
+        // Column p is final from here on: keep it for the replay.
+        int first = N + 1;
+        int last = 0;
+        for (int r = 1; r <= N; ++r) {
+            e.Columns[p][r] = W[r][p];
+            if (r != q && W[r][p] != 0.0) {
+                first = std::min(first, r);
+                last = r;
+            }
+        }
+        e.FirstRow[p] = static_cast<std::uint8_t>(first);
+        e.LastRow[p] = static_cast<std::uint8_t>(last);
 
         for (int j = p + 1; j <= N; ++j) {
             W[q][j] = Divide(W[q][j], pivot);
@@ -95,11 +108,18 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
 // other than the pivot row is updated from the same pivot-row value, so the
 // order of the rows changes nothing but which operation faults first: only the
 // checked run follows the exact row order of each step.
+inline bool IsNegativeZero(double value) { return value == 0.0 && std::signbit(value); }
+
 template <bool Checked>
 void Replay(const TElimination& e, TVector& y)
 {
-    const TMatrix& W = e.W;
     const int N = e.N;
+    // A -0 can enter only with B or from a division; from then on every row
+    // is updated, as in the complete solve.
+    bool updateEveryRow = false;
+    if (!Checked)
+        for (int i = 1; i <= N; ++i)
+            updateEveryRow = updateEveryRow || IsNegativeZero(y[i]);
     OneBasedArray<std::uint8_t, MaxNodes> order;
     if (Checked)
         for (int i = 1; i <= N; ++i)
@@ -116,7 +136,8 @@ void Replay(const TElimination& e, TVector& y)
             if (matrixFaultAt(p, 0))
                 throw FloatingPointFault(e.FaultKindMet);
         }
-        y[q] = Divide(y[q], W[q][p]);
+        const OneBasedArray<double, MaxNodes>& column = e.Columns[p];
+        y[q] = Divide(y[q], column[q]);
         if (Checked)
             CompleteBeforeStatusTest(y[q]);
         if (Checked && FaultRaised())
@@ -131,15 +152,19 @@ void Replay(const TElimination& e, TVector& y)
                 if (matrixFaultAt(p, phase))
                     throw FloatingPointFault(e.FaultKindMet);
                 const int r = order[i];
-                y[r] = MultiplySubtract(y[r], W[r][p], pivotValue);
+                y[r] = MultiplySubtract(y[r], column[r], pivotValue);
                 CompleteBeforeStatusTest(y[r]);
                 if (FaultRaised())
                     throw FloatingPointFault(KindOfRaisedFault());
             }
         } else {
-            for (int r = 1; r <= N; ++r)
+            // A non-finite pivot value makes even a zero multiplier count (0 x inf).
+            updateEveryRow = updateEveryRow || IsNegativeZero(pivotValue) || !std::isfinite(pivotValue);
+            const int first = updateEveryRow ? 1 : e.FirstRow[p];
+            const int last = updateEveryRow ? N : e.LastRow[p];
+            for (int r = first; r <= last; ++r)
                 if (r != q)
-                    y[r] = MultiplySubtract(y[r], W[r][p], pivotValue);
+                    y[r] = MultiplySubtract(y[r], column[r], pivotValue);
         }
     }
 }

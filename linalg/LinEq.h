@@ -33,6 +33,14 @@ struct TElimination {
     // After step p, column p is never written again, so the pivot W[P[p]][p]
     // and every multiplier W[r][p] of step p stay here for the replay.
     TMatrix W;
+    // Column p of W stored contiguously (Columns[p][r] = W[r][p]).
+    OneBasedArray<OneBasedArray<double, MaxNodes>, MaxNodes> Columns;
+    // Rows FirstRow[p] .. LastRow[p] hold every multiplier of step p that is
+    // not an exact zero (outside the pivot row). With a finite pivot value an
+    // update with a zero multiplier can only turn -0 into +0, so the replay
+    // leaves out the rows beyond that span while no -0 can be present.
+    OneBasedArray<std::uint8_t, MaxNodes> FirstRow;
+    OneBasedArray<std::uint8_t, MaxNodes> LastRow;
     // P[p] is the pivot row of step p; Exchange[p] the position it came from.
     OneBasedArray<std::uint8_t, MaxNodes> P;
     OneBasedArray<std::uint8_t, MaxNodes> Exchange;

@@ -275,6 +275,34 @@ TEST(SolveLinEq, NamesTheFirstFaultOfTheTextbookOrder)
     EXPECT_GT(faults, 50) << "the cases no longer exercise faults";
 }
 
+// Zero multipliers are left out of the replay; signed zeros in B and from
+// divisions must still come out exactly as in the textbook order.
+TEST(SolveLinEq, SignedZerosMatchTheTextbookOrder)
+{
+    std::mt19937_64 random(31);
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 2.0, -0.5};
+    int negativeZeros = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        const int N = 2 + static_cast<int>(random() % 8);
+        TMatrix A = Poisoned();
+        TVector B = Filled(0);
+        for (int i = 1; i <= N; ++i) {
+            B[i] = values[random() % 6];
+            for (int j = 1; j <= N; ++j)
+                A[i][j] = (j == i) ? (random() % 2 ? 4.0 : -4.0) : (j + 1 == i || j == i + 1) ? values[random() % 6] : 0.0;
+        }
+        const OracleResult expected = OracleSolve(A, B, N);
+        ASSERT_FALSE(expected.faulted);
+        TVector X = Filled(0.25);
+        SolveLinEq(A, X, B, N);
+        for (int i = 1; i <= N; ++i) {
+            ASSERT_TRUE(SameBits(X[i], expected.x[i])) << "trial " << trial << " X[" << i << "]";
+            negativeZeros += X[i] == 0.0 && std::signbit(X[i]);
+        }
+    }
+    EXPECT_GT(negativeZeros, 10) << "the cases no longer produce negative zeros";
+}
+
 TEST(SolveLinEq, FullCapacityUsesTheLastColumn)
 {
     TMatrix A = Poisoned();
