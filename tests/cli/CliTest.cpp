@@ -1,0 +1,192 @@
+// vorelda-cli as a user runs it: a child process in a scratch folder, with
+// the environment's locale deciding the decimal symbol.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> CrLfLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    return lines;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("vorelda-cli-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Result Run(const std::vector<std::string>& arguments, const std::string& environment = "LC_ALL=C.UTF-8")
+    {
+        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LANG -u LC_NUMERIC " + environment +
+                              " " + Quoted(VORELDA_CLI);
+        for (const auto& argument : arguments)
+            command += " " + Quoted(argument);
+        command += " > stdout.txt 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.txt"),
+                      ReadText(folder_ / "stderr.txt")};
+        fs::remove(folder_ / "stdout.txt");
+        fs::remove(folder_ / "stderr.txt");
+        return result;
+    }
+
+    // A German locale compiled into the scratch folder, so that the test
+    // does not depend on the locales the machine has generated.
+    std::string CommaLocale()
+    {
+        const fs::path locales = folder_ / "locales";
+        fs::create_directories(locales);
+        const std::string command = "localedef -i de_DE -f UTF-8 " + Quoted((locales / "de_DE.UTF-8").string()) +
+                                    " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
+            return {};
+        return "LOCPATH=" + Quoted(locales.string()) + " LC_ALL=de_DE.UTF-8";
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(CliTest, NoOptionsWriteTheDefaultResultFile)
+{
+    const Result result = Run({});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find((folder_ / "result.txt").string()), std::string::npos) << result.out;
+    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    ASSERT_EQ(lines.size(), 14u + 41u);
+    EXPECT_EQ(lines[0], "Density                        (g/cm3) =  1.05");
+    EXPECT_EQ(lines[14], "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
+    for (int row = 0; row < 41; ++row) {
+        char z[8];
+        std::snprintf(z, sizeof z, "%5.1f", 5.0 * row);
+        EXPECT_EQ(lines[14 + static_cast<std::size_t>(row)].substr(0, 5), z);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* err;
+    int linesInFile; // -1: no file
+};
+
+class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailures, ReportLikeTheWindowAndExitWithTheirCode)
+{
+    const FailureCase& c = GetParam();
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    const fs::path file = folder_ / "result.txt";
+    if (c.linesInFile < 0)
+        EXPECT_FALSE(fs::exists(file));
+    else
+        EXPECT_EQ(CrLfLines(ReadText(file)).size(), static_cast<std::size_t>(c.linesInFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliFailures,
+    ::testing::Values(
+        FailureCase{"RefusedLayers", {"--layers=2"}, 2, "Value of Number of Layers is not correct\n", -1},
+        FailureCase{"TrailingBlankInLayers", {"--layers=10 "}, 2, "Input value is not correct!\n", -1},
+        FailureCase{"TooManyIncrements", {"--increment=0.19"}, 2, "Length is too large or Increment is too small\n", -1},
+        FailureCase{"FolderMissing", {"--output=missing/result.txt"}, 3, "File can not open!\n", -1},
+        FailureCase{"DivisionByZero", {"--diameter=1e-323"}, 4, "Floating point division by zero\n", 14},
+        FailureCase{"Overflow", {"--speed=1.7e308"}, 4, "Floating point overflow\n", 14},
+        FailureCase{"InvalidOperation",
+                    {"--density=1e308", "--specific-heat=1e308", "--speed=1e308", "--conductivity=1e-300",
+                     "--diameter=1e-323"},
+                    4, "Invalid floating point operation\n", 14}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(CliTest, FullDiskIsAFileFailureNamingTheFile)
+{
+    const Result result = Run({"--output=/dev/full"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, CommaLocaleReadsCommasAndWritesThem)
+{
+    const std::string locale = CommaLocale();
+    if (locale.empty())
+        GTEST_SKIP() << "no de_DE locale source on this machine (package locales)";
+    const Result accepted = Run({"--speed= 66,0"}, locale);
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    ASSERT_EQ(lines.size(), 55u);
+    EXPECT_EQ(lines[0].substr(42), "1,05");
+    EXPECT_EQ(lines[14].substr(0, 5), "  0,0");
+
+    const Result refused = Run({"--speed=66.0"}, locale);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "Input value is not correct!\n");
+}
+
+TEST_F(CliTest, FullStopLocaleRefusesCommas)
+{
+    const Result result = Run({"--speed= 66,0"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "Input value is not correct!\n");
+}
+
+TEST_F(CliTest, HelpVersionAndBadOptions)
+{
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--density", "--specific-heat", "--conductivity", "--diameter",
+                               "--heat-transfer-coefficient", "--length", "--speed", "--outer-temperature",
+                               "--initial-temperature", "--increment", "--layers", "--output"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_NE(version.out.find("vorelda-cli"), std::string::npos);
+    const Result unknown = Run({"--colour=red"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("colour"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
+}
+
+} // namespace
