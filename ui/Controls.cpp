@@ -9,9 +9,20 @@
 
 QFont FormFont(int pixelSize, bool bold, bool italic)
 {
+    const QString family = QStringLiteral("ＭＳ Ｐゴシック");
+    // Where the family is missing: its metric-compatible free faces first,
+    // then narrow faces, since the captions were fitted to its narrow Latin
+    // letters; the system's own choice comes after these.
+    static const bool substitutesInserted = [&family] {
+        QFont::insertSubstitutions(family, {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
+                                            QStringLiteral("DejaVu Sans Condensed"),
+                                            QStringLiteral("Liberation Sans Narrow")});
+        return true;
+    }();
+    (void)substitutesInserted;
     // Every attribute is set explicitly so that a control never inherits the
     // weight or slant of its parent (the group box caption is bold italic).
-    QFont font(QString::fromUtf8("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"));
+    QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);

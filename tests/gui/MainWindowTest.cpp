@@ -171,19 +171,22 @@ void MainWindowTest::enterStartsARunLikeAClick_data()
 {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("key");
-    QTest::newRow("Return on Go") << QStringLiteral("Start") << int(Qt::Key_Return);
-    QTest::newRow("Return in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Enter);
-    QTest::newRow("Return in Number of Layers") << QStringLiteral("Edit10") << int(Qt::Key_Return);
-    QTest::newRow("Return in Save File Name") << QStringLiteral("Edit12") << int(Qt::Key_Return);
-    QTest::newRow("Return in the folder list on a subfolder") << QStringLiteral("DirectoryListBox1") << int(Qt::Key_Return);
-    QTest::newRow("Return in the file list on a file") << QStringLiteral("FileListBox1") << int(Qt::Key_Return);
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return on Go") << QStringLiteral("Start") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("access key G in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_G) << int(Qt::AltModifier);
+    QTest::newRow("Return in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Enter) << int(Qt::NoModifier);
+    QTest::newRow("Return in Number of Layers") << QStringLiteral("Edit10") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in Save File Name") << QStringLiteral("Edit12") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in the folder list on a subfolder") << QStringLiteral("DirectoryListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in the file list on a file") << QStringLiteral("FileListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
 }
 
 void MainWindowTest::enterStartsARunLikeAClick()
 {
     QFETCH(QString, focused);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QVERIFY(QDir(scratch->Path()).mkdir(QStringLiteral("inner")));
     QFile other(scratch->FilePath(QStringLiteral("other.dat")));
     QVERIFY(other.open(QIODevice::WriteOnly));
@@ -197,9 +200,10 @@ void MainWindowTest::enterStartsARunLikeAClick()
     QVERIFY(widget);
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
-    QTest::keyClick(widget, Qt::Key(key));
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QCOMPARE(dialogShowings, 1);
+    // An access key animates the click, which lands a moment later.
+    QTRY_COMPARE(dialogShowings, 1);
     QVERIFY(sink->messages.empty());
     QVERIFY(QFile::exists(scratch->FilePath(QStringLiteral("result.txt"))));
     QCOMPARE(QDir::currentPath(), scratch->Path());
@@ -223,10 +227,15 @@ void MainWindowTest::escapeDoesNothing()
 void MainWindowTest::closeEndsTheWindow()
 {
     QSignalSpy closed(form.get(), &TForm1::Closed);
+    QTest::keyClick(form->Edit4, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!form->isVisible());
+    form->show();
     QTest::mouseClick(form->Close, Qt::LeftButton);
-    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.count(), 2);
     QVERIFY(!form->isVisible());
     QCOMPARE(dialogShowings, 0);
+    QVERIFY(!QFile::exists(scratch->FilePath(QStringLiteral("result.txt"))));
 }
 
 void MainWindowTest::defaultRunWritesIntoTheFolderShown()
