@@ -109,6 +109,8 @@ struct FailureCase {
     int linesInFile; // -1: no file
 };
 
+void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CliFailures, ReportLikeTheWindowAndExitWithTheirCode)

@@ -175,6 +175,8 @@ struct FaultCase {
     FaultKind kind;
 };
 
+void PrintTo(const FaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class MarchFaults : public MarchTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(MarchFaults, EndTheMarchWithTheirKind)

@@ -14,6 +14,8 @@ struct RealCase {
     std::optional<double> expected;
 };
 
+void PrintTo(const RealCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class TextToRealCases : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(TextToRealCases, ReadsOrRefuses)
@@ -78,6 +80,8 @@ struct IntegerCase {
     std::optional<std::int32_t> expected;
 };
 
+void PrintTo(const IntegerCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class TextToIntegerCases : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(TextToIntegerCases, ReadsOrRefuses)
@@ -117,6 +121,8 @@ struct CheckCase {
     const char* text;
     const char* message; // nullptr: the checks pass
 };
+
+void PrintTo(const CheckCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class CheckConditionsCases : public CoreTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -269,6 +275,8 @@ struct IncrementLimitCase {
     const char* increment;
     bool passes;
 };
+
+void PrintTo(const IncrementLimitCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class IncrementLimitCases : public CoreTest, public ::testing::WithParamInterface<IncrementLimitCase> {};
 
