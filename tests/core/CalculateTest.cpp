@@ -51,6 +51,8 @@ struct RowCountCase {
     int rows;
 };
 
+void PrintTo(const RowCountCase& c, std::ostream* out) { *out << c.length << " by " << c.increment; }
+
 class RowCounts : public MarchTest, public ::testing::WithParamInterface<RowCountCase> {};
 
 TEST_P(RowCounts, FollowTheAccumulatedPositions)

@@ -14,6 +14,11 @@ struct NotationCase {
     const char* text;
 };
 
+void PrintTo(const NotationCase& c, std::ostream* out)
+{
+    *out << c.value << " P " << c.precision << " D " << c.digits << " gives \"" << c.text << '"';
+}
+
 class FixedNotationCases : public ::testing::TestWithParam<NotationCase> {};
 
 TEST_P(FixedNotationCases, GivesTheText)

@@ -145,6 +145,8 @@ struct SingularCase {
     FaultKind kind;
 };
 
+void PrintTo(const SingularCase& c, std::ostream* out) { *out << "B2 = " << c.b2 << ": " << FaultText(c.kind); }
+
 class SingularSystems : public ::testing::TestWithParam<SingularCase> {};
 
 TEST_P(SingularSystems, FaultWithTheirKindAndLeaveEverythingAsItWas)
