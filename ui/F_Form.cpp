@@ -54,7 +54,7 @@ TFinishForm::TFinishForm(QWidget* parent)
     SetTextColour(Panel2, Qt::blue);
 
     Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Ver. 1.2"), 128, 81, Qt::blue);
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Vorelda engineering"), 115, 123,
+    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Vorelda team"), 115, 123,
                        palette().color(QPalette::WindowText));
     Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("2008.8.3"), 127, 148,
                        palette().color(QPalette::WindowText));

@@ -112,6 +112,17 @@ void TDriveComboBox::ReadDrives()
         addItem(icon, drive, drive);
 }
 
+void TDriveComboBox::showPopup()
+{
+    Guarded([this] {
+        ReadDrives();
+        const QSignalBlocker blocker(this);
+        if (directoryList_)
+            setCurrentIndex(findData(DriveOf(directoryList_->Directory())));
+    });
+    QComboBox::showPopup();
+}
+
 QString TDriveComboBox::DriveOf(const QString& folder) const
 {
     QString best;

@@ -31,6 +31,9 @@ public:
     // reports the error and keeps the previous drive.
     void ChooseDrive(int index);
 
+    // Reads the mounted file systems again, so that one mounted since shows.
+    void showPopup() override;
+
 private:
     void ReadDrives();
 

@@ -18,7 +18,13 @@
 
 // The resource's initialiser lives in this static library; the linker keeps it
 // only when something calls it.
-static void InitialiseResources() { Q_INIT_RESOURCE(Image1); }
+static void InitialiseResources()
+{
+    static bool initialised = false;
+    if (!initialised)
+        Q_INIT_RESOURCE(Image1);
+    initialised = true;
+}
 
 TForm1* Form1 = nullptr;
 
