@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
+#include "ui/Controls.h"
 #include "ui/F_Form.h"
 #include "ui/FolderChoosers.h"
 #include "ui/Form1.h"
@@ -34,6 +36,7 @@ private slots:
     void enterStartsARunLikeAClick();
     void escapeDoesNothing();
     void closeEndsTheWindow();
+    void pictureShowsItsMiddleAtNaturalSize();
 
     void defaultRunWritesIntoTheFolderShown();
     void defaultsRunWhereTheDecimalSymbolIsAComma();
@@ -238,6 +241,18 @@ void MainWindowTest::closeEndsTheWindow()
     QVERIFY(!QFile::exists(scratch->FilePath(QStringLiteral("result.txt"))));
 }
 
+void MainWindowTest::pictureShowsItsMiddleAtNaturalSize()
+{
+    QCOMPARE(form->Image1->PictureSize(), QSize(260, 287));
+    const QImage shown = form->Image1->grab().toImage();
+    QCOMPARE(shown.size(), QSize(207, 214));
+    // The corners show the picture's light-blue background, its middle the bar.
+    const QColor background(0xcf, 0xe6, 0xf7);
+    QCOMPARE(shown.pixelColor(0, 0), background);
+    QCOMPARE(shown.pixelColor(206, 213), background);
+    QVERIFY(shown.pixelColor(103, 160) != background);
+}
+
 void MainWindowTest::defaultRunWritesIntoTheFolderShown()
 {
     QCOMPARE(form->DirectoryListBox1->Directory(), scratch->Path());
@@ -286,13 +301,17 @@ void MainWindowTest::refusedRunWritesNothingAndShowsOneMessage()
     auto* edit = form->findChild<QLineEdit*>(field);
     QVERIFY(edit);
     edit->setText(text);
+    QFile late(scratch->FilePath(QStringLiteral("late.txt")));
+    QVERIFY(late.open(QIODevice::WriteOnly));
+    late.close();
     ClickGo();
 
     QCOMPARE(sink->messages.size(), std::size_t{1});
     QCOMPARE(sink->messages.front().kind, TRecordedMessage::Message);
     QCOMPARE(QString::fromStdString(sink->messages.front().text), message);
     QCOMPARE(dialogShowings, 0);
-    QVERIFY(QDir(scratch->Path()).isEmpty());
+    QCOMPARE(QDir(scratch->Path()).entryList(QDir::Files), QStringList{QStringLiteral("late.txt")});
+    QVERIFY2(form->FileListBox1->FileNames().isEmpty(), "a refused run does not re-read the file list");
     QCOMPARE(edit->text(), text);
 }
 
@@ -300,11 +319,15 @@ void MainWindowTest::faultShowsTheErrorReportAndTheWindowRunsAgain()
 {
     // So small a diameter makes a derived quantity divide by zero.
     form->Edit4->setText(QStringLiteral("1e-323"));
+    QFile late(scratch->FilePath(QStringLiteral("late.txt")));
+    QVERIFY(late.open(QIODevice::WriteOnly));
+    late.close();
     ClickGo();
     QCOMPARE(sink->messages.size(), std::size_t{1});
     QCOMPARE(sink->messages.front().kind, TRecordedMessage::ErrorReport);
     QCOMPARE(QString::fromStdString(sink->messages.front().text), QStringLiteral("Floating point division by zero"));
     QCOMPARE(dialogShowings, 0);
+    QVERIFY2(form->FileListBox1->FileNames().isEmpty(), "a fault ends the click before the re-read");
     QVERIFY(form->isVisible());
     QVERIFY(form->Start->isEnabled());
 
@@ -314,7 +337,7 @@ void MainWindowTest::faultShowsTheErrorReportAndTheWindowRunsAgain()
     QVERIFY(sink->messages.empty());
     QCOMPARE(dialogShowings, 1);
     QCOMPARE(ReadLines(scratch->FilePath(QStringLiteral("result.txt"))).size(), 55);
-    QCOMPARE(form->FileListBox1->FileNames(), QStringList{QStringLiteral("result.txt")});
+    QCOMPARE(form->FileListBox1->FileNames(), (QStringList{QStringLiteral("late.txt"), QStringLiteral("result.txt")}));
 }
 
 void MainWindowTest::enteringAFolderMovesTheNextRunThere()
