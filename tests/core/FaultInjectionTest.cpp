@@ -88,6 +88,8 @@ struct FaultCase {
     std::function<void(FaultInjectionTest&)> afterRun = {};
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 class FaultInjectionTest : public CoreTest, public ::testing::WithParamInterface<FaultCase> {
 public:
     fs::path Root() const { return Scratch(""); }
