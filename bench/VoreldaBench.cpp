@@ -16,23 +16,15 @@
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/ResultFile.h"
+#include "ui/InputChecks.h"
 
 namespace {
 
+// The window's defaults, read as a run reads them.
 TInputConditions DefaultConditions()
 {
     TInputConditions c;
-    c.Density = 1.05;
-    c.SpecificHeat = 0.4;
-    c.Conductivity = 0.00035;
-    c.Diameter = 0.0142;
-    c.HeatTransferCoeff = 0.0039;
-    c.Length = 200.0;
-    c.Speed = 66.0;
-    c.OuterTemperature = 28.0;
-    c.InitialTemperature = 190.0;
-    c.Increment = 5.0;
-    c.Layers = 10;
+    ReadConditions(c, DefaultFieldTexts('.'), '.');
     return c;
 }
 
