@@ -40,10 +40,9 @@ inline bool FaultRaised() { return std::fetestexcept(FaultFlags) != 0; }
 template <bool Checked>
 void Eliminate(const TMatrix& A, int N, TElimination& e)
 {
-    e.W = A;
+    TMatrix W = A;
     e.N = N;
     e.Faulted = false;
-    TMatrix& W = e.W;
     auto& P = e.P;
     for (int i = 1; i <= N; ++i)
         P[i] = static_cast<std::uint8_t>(i);
@@ -102,6 +101,7 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
             }
         }
     }
+    CompleteBeforeStatusTest(W);
 }
 
 // The right-hand-side column of the complete solve. Within one step every row

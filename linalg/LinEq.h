@@ -30,10 +30,10 @@ struct TSolvePosition {
 
 // The matrix part of one elimination, reusable for any right-hand side.
 struct TElimination {
-    // After step p, column p is never written again, so the pivot W[P[p]][p]
-    // and every multiplier W[r][p] of step p stay here for the replay.
-    TMatrix W;
-    // Column p of W stored contiguously (Columns[p][r] = W[r][p]).
+    // Column p of the working matrix W as step p found it: from then on it is
+    // never written again, so it holds the pivot W[P[p]][p] and every
+    // multiplier W[r][p] of step p. Columns[p][r] = W[r][p], stored
+    // contiguously for the replay.
     OneBasedArray<OneBasedArray<double, MaxNodes>, MaxNodes> Columns;
     // Rows FirstRow[p] .. LastRow[p] hold every multiplier of step p that is
     // not an exact zero (outside the pivot row). With a finite pivot value an
