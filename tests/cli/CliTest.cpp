@@ -55,7 +55,7 @@ protected:
 
     Result Run(const std::vector<std::string>& arguments, const std::string& environment = "LC_ALL=C.UTF-8")
     {
-        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LANG -u LC_NUMERIC " + environment +
+        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " + environment +
                               " " + Quoted(VORELDA_CLI);
         for (const auto& argument : arguments)
             command += " " + Quoted(argument);
@@ -69,8 +69,9 @@ protected:
     }
 
     // A German locale compiled into the scratch folder, so that the test
-    // does not depend on the locales the machine has generated.
-    std::string CommaLocale()
+    // does not depend on the locales the machine has generated. Returns the
+    // LOCPATH setting, or nothing when the locale sources are missing.
+    std::string CommaLocalePath()
     {
         const fs::path locales = folder_ / "locales";
         fs::create_directories(locales);
@@ -78,7 +79,12 @@ protected:
                                     " > /dev/null 2>&1";
         if (std::system(command.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
             return {};
-        return "LOCPATH=" + Quoted(locales.string()) + " LC_ALL=de_DE.UTF-8";
+        return "LOCPATH=" + Quoted(locales.string());
+    }
+    std::string CommaLocale()
+    {
+        const std::string path = CommaLocalePath();
+        return path.empty() ? path : path + " LC_ALL=de_DE.UTF-8";
     }
 
     fs::path folder_;
@@ -165,6 +171,28 @@ TEST_F(CliTest, CommaLocaleReadsCommasAndWritesThem)
     const Result refused = Run({"--speed=66.0"}, locale);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err, "Input value is not correct!\n");
+}
+
+// LC_ALL before LC_NUMERIC before LANG; a locale that cannot be read gives ".".
+TEST_F(CliTest, DecimalSymbolFollowsTheLocaleVariablesInOrder)
+{
+    const std::string path = CommaLocalePath();
+    if (path.empty())
+        GTEST_SKIP() << "no de_DE locale source on this machine (package locales)";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"LC_ALL=de_DE.UTF-8", "1,05"},
+        {"LC_NUMERIC=de_DE.UTF-8", "1,05"},
+        {"LANG=de_DE.UTF-8", "1,05"},
+        {"LC_ALL=C.UTF-8 LC_NUMERIC=de_DE.UTF-8", "1.05"},
+        {"LC_NUMERIC=C.UTF-8 LANG=de_DE.UTF-8", "1.05"},
+        {"LC_ALL=xx_YY.UTF-8 LANG=de_DE.UTF-8", "1.05"},
+        {"", "1.05"},
+    };
+    for (const auto& [variables, density] : cases) {
+        const Result result = Run({}, path + " " + variables);
+        ASSERT_EQ(result.exitCode, 0) << variables << ": " << result.err;
+        EXPECT_EQ(CrLfLines(ReadText(folder_ / "result.txt"))[0].substr(42), density) << variables;
+    }
 }
 
 TEST_F(CliTest, FullStopLocaleRefusesCommas)
