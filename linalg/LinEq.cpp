@@ -1,13 +1,10 @@
 #include "linalg/LinEq.h"
 
-#include <cfenv>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
-
-constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // Operands enter extended precision; the result is rounded to double only
 // when it is stored.
@@ -21,19 +18,6 @@ inline double MultiplySubtract(double minuend, double multiplier, double factor)
     return static_cast<double>(static_cast<long double>(minuend) -
                                static_cast<long double>(multiplier) * static_cast<long double>(factor));
 }
-
-// The kind of the one operation that raised a fault flag.
-FaultKind KindOfRaisedFault()
-{
-    const int raised = std::fetestexcept(FaultFlags);
-    if (raised & FE_INVALID)
-        return FaultKind::InvalidOperation;
-    if (raised & FE_DIVBYZERO)
-        return FaultKind::DivisionByZero;
-    return FaultKind::Overflow;
-}
-
-inline bool FaultRaised() { return std::fetestexcept(FaultFlags) != 0; }
 
 // Checked runs test the status after every operation, to find the first one
 // that faults; they run only once an unchecked run has shown that one did.
@@ -74,10 +58,10 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
             W[q][j] = Divide(W[q][j], pivot);
             if (Checked)
                 CompleteBeforeStatusTest(W[q][j]);
-            if (Checked && FaultRaised()) {
+            if (Checked && FloatingPointFaultRaised()) {
                 e.Faulted = true;
                 e.FaultPosition = {p, 0};
-                e.FaultKindMet = KindOfRaisedFault();
+                e.FaultKindMet = RaisedFaultKind();
                 return;
             }
         }
@@ -92,10 +76,10 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
                 W[r][j] = MultiplySubtract(W[r][j], multiplier, W[q][j]);
                 if (Checked)
                     CompleteBeforeStatusTest(W[r][j]);
-                if (Checked && FaultRaised()) {
+                if (Checked && FloatingPointFaultRaised()) {
                     e.Faulted = true;
                     e.FaultPosition = {p, phase};
-                    e.FaultKindMet = KindOfRaisedFault();
+                    e.FaultKindMet = RaisedFaultKind();
                     return;
                 }
             }
@@ -104,12 +88,12 @@ void Eliminate(const TMatrix& A, int N, TElimination& e)
     CompleteBeforeStatusTest(W);
 }
 
+inline bool IsNegativeZero(double value) { return value == 0.0 && std::signbit(value); }
+
 // The right-hand-side column of the complete solve. Within one step every row
 // other than the pivot row is updated from the same pivot-row value, so the
 // order of the rows changes nothing but which operation faults first: only the
 // checked run follows the exact row order of each step.
-inline bool IsNegativeZero(double value) { return value == 0.0 && std::signbit(value); }
-
 template <bool Checked>
 void Replay(const TElimination& e, TVector& y)
 {
@@ -140,8 +124,8 @@ void Replay(const TElimination& e, TVector& y)
         y[q] = Divide(y[q], column[q]);
         if (Checked)
             CompleteBeforeStatusTest(y[q]);
-        if (Checked && FaultRaised())
-            throw FloatingPointFault(KindOfRaisedFault());
+        if (Checked && FloatingPointFaultRaised())
+            throw FloatingPointFault(RaisedFaultKind());
         const double pivotValue = y[q];
         if (Checked) {
             int phase = 0;
@@ -154,8 +138,8 @@ void Replay(const TElimination& e, TVector& y)
                 const int r = order[i];
                 y[r] = MultiplySubtract(y[r], column[r], pivotValue);
                 CompleteBeforeStatusTest(y[r]);
-                if (FaultRaised())
-                    throw FloatingPointFault(KindOfRaisedFault());
+                if (FloatingPointFaultRaised())
+                    throw FloatingPointFault(RaisedFaultKind());
             }
         } else {
             // A non-finite pivot value makes even a zero multiplier count (0 x inf).
@@ -173,31 +157,31 @@ void Replay(const TElimination& e, TVector& y)
 
 void EliminateLinEq(const TMatrix& A, int N, TElimination& elimination)
 {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    ClearFloatingPointStatus();
     Eliminate<false>(A, N, elimination);
     CompleteBeforeStatusTest(elimination);
-    if (FaultRaised()) {
-        std::feclearexcept(FE_ALL_EXCEPT);
+    if (FloatingPointFaultRaised()) {
+        ClearFloatingPointStatus();
         Eliminate<true>(A, N, elimination);
     }
-    std::feclearexcept(FE_ALL_EXCEPT);
+    ClearFloatingPointStatus();
 }
 
 void ReplayLinEq(const TElimination& elimination, const TVector& B, TVector& X)
 {
     const int N = elimination.N;
     TVector y = B;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    ClearFloatingPointStatus();
     if (!elimination.Faulted) {
         Replay<false>(elimination, y);
         CompleteBeforeStatusTest(y);
-        if (!FaultRaised()) {
+        if (!FloatingPointFaultRaised()) {
             for (int i = 1; i <= N; ++i)
                 X[i] = y[elimination.P[i]];
             return;
         }
         y = B;
-        std::feclearexcept(FE_ALL_EXCEPT);
+        ClearFloatingPointStatus();
     }
     Replay<true>(elimination, y);
     // A recorded matrix fault always lies within the solve, so a checked run

@@ -28,14 +28,18 @@ void ClearFloatingPointStatus() { std::feclearexcept(FE_ALL_EXCEPT); }
 
 bool FloatingPointFaultRaised() { return std::fetestexcept(FaultFlags) != 0; }
 
-void RaiseFloatingPointFaults()
+FaultKind RaisedFaultKind()
 {
     const int raised = std::fetestexcept(FaultFlags);
-    if (raised == 0)
-        return;
     if (raised & FE_INVALID)
-        throw FloatingPointFault(FaultKind::InvalidOperation);
+        return FaultKind::InvalidOperation;
     if (raised & FE_DIVBYZERO)
-        throw FloatingPointFault(FaultKind::DivisionByZero);
-    throw FloatingPointFault(FaultKind::Overflow);
+        return FaultKind::DivisionByZero;
+    return FaultKind::Overflow;
+}
+
+void RaiseFloatingPointFaults()
+{
+    if (FloatingPointFaultRaised())
+        throw FloatingPointFault(RaisedFaultKind());
 }

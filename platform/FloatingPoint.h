@@ -42,8 +42,11 @@ void ClearFloatingPointStatus();
 // True when any of the three fault flags is raised.
 bool FloatingPointFaultRaised();
 
-// Throws FloatingPointFault when a fault flag is raised. Where several are
-// raised at once the first in the order invalid operation, division by zero,
+// The kind of the raised fault, when FloatingPointFaultRaised(). Where several
+// flags are up the first in the order invalid operation, division by zero,
 // overflow names the fault: an invalid operation or a division by zero is
 // the origin, an overflow the typical consequence.
+FaultKind RaisedFaultKind();
+
+// Throws FloatingPointFault of RaisedFaultKind() when a fault flag is raised.
 void RaiseFloatingPointFaults();
