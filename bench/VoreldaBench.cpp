@@ -11,12 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "linalg/LinEq.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/ResultFile.h"
-#include "ui/InputChecks.h"
+#include "run/InputChecks.h"
 
 namespace {
 

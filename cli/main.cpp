@@ -12,8 +12,8 @@
 #include <QStringList>
 
 #include "platform/DecimalSymbol.h"
-#include "ui/InputChecks.h"
-#include "ui/RunSequence.h"
+#include "run/InputChecks.h"
+#include "run/RunSequence.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ bool RetainDigits(DecimalDigits& value, int precision, int decimals)
             if (position >= 0) {
                 ++value.digits[static_cast<std::size_t>(position)];
             } else {
-                value.digits = "1";
+                value.digits.assign(1, '1'); // not = "1": g++ 12 warns falsely (-Wrestrict) on that form
                 ++value.exponent;
             }
         }

@@ -11,10 +11,10 @@
 
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
+#include "run/RunSequence.h"
 #include "ui/Controls.h"
 #include "ui/F_Form.h"
 #include "ui/FolderChoosers.h"
-#include "ui/RunSequence.h"
 
 // The resource's initialiser lives in this static library; the linker keeps it
 // only when something calls it.

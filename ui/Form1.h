@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "calc/InputConditions.h"
-#include "ui/InputChecks.h"
+#include "run/InputChecks.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -3,9 +3,10 @@
 #include <memory>
 #include <random>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/FloatingPoint.h"
 #include "report/ResultFile.h"
+#include "run/Calculate.h"
 #include "tests/core/TestSupport.h"
 
 namespace {

@@ -11,12 +11,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/FloatingPoint.h"
 #include "platform/TextFile.h"
 #include "report/ResultFile.h"
+#include "run/Calculate.h"
+#include "run/RunSequence.h"
 #include "tests/core/TestSupport.h"
-#include "ui/RunSequence.h"
 
 namespace fs = std::filesystem;
 

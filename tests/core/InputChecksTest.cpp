@@ -2,8 +2,8 @@
 #include <limits>
 
 #include "platform/DecimalSymbol.h"
+#include "run/InputChecks.h"
 #include "tests/core/TestSupport.h"
-#include "ui/InputChecks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "report/FixedNotation.h"
+#include "run/RunSequence.h"
 #include "tests/core/TestSupport.h"
-#include "ui/RunSequence.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "calc/InputConditions.h"
 #include "platform/MessageSink.h"
-#include "ui/InputChecks.h"
+#include "run/InputChecks.h"
 
 struct RecordedMessage {
     enum Kind { Message, ErrorReport } kind;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
+#include "run/InputChecks.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "ui/InputChecks.h"
 
 namespace {
 

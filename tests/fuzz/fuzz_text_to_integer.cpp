@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "run/InputChecks.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "ui/InputChecks.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <locale.h>
 #include <string>
 
+#include "run/InputChecks.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "ui/InputChecks.h"
 
 namespace {
 

@@ -21,13 +21,14 @@
 #include <sys/resource.h>
 
 #include "GuiTestSupport.h"
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/FloatingPoint.h"
 #include "report/ResultFile.h"
+#include "run/Calculate.h"
+#include "run/InputChecks.h"
 #include "ui/FolderChoosers.h"
 #include "ui/Form1.h"
-#include "ui/InputChecks.h"
 
 namespace fs = std::filesystem;
 

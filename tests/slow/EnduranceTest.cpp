@@ -9,9 +9,9 @@
 #include <random>
 #include <sstream>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
+#include "run/RunSequence.h"
 #include "tests/core/TestSupport.h"
-#include "ui/RunSequence.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "calc/InputConditions.h"
-#include "ui/InputChecks.h"
+#include "run/InputChecks.h"
 
 enum class RunOutcome {
     Refused,          // a check failed; its message was shown, nothing written

@@ -1,11 +1,9 @@
-#include "calc/Calculate.h"
+#include "calc/March.h"
 
 #include <stdexcept>
 
 #include "linalg/LinEq.h"
 #include "platform/FloatingPoint.h"
-#include "platform/MessageSink.h"
-#include "report/ResultFile.h"
 
 namespace {
 
@@ -186,15 +184,4 @@ void MarchTable(const TInputConditions& conditions, TResultTable& table)
 void MarchTableReference(const TInputConditions& conditions, TResultTable& table)
 {
     March<SolvePath::SolveEveryIncrement>(conditions, table);
-}
-
-bool Calculate(const TInputConditions& conditions)
-{
-    TResultTable table;
-    MarchTable(conditions, table);
-    if (!WriteResults(conditions.SaveFileName, table.Z, table.T, table.TAV, table.RowCount, conditions.Layers)) {
-        ShowMessage("Can not write results to file");
-        return false;
-    }
-    return true;
 }

@@ -1,11 +1,11 @@
-#include "ui/InputChecks.h"
+#include "run/InputChecks.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 

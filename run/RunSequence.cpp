@@ -1,12 +1,13 @@
-#include "ui/RunSequence.h"
+#include "run/RunSequence.h"
 
 #include <exception>
 
-#include "calc/Calculate.h"
+#include "calc/March.h"
 #include "platform/FloatingPoint.h"
 #include "platform/MessageSink.h"
 #include "platform/TextFile.h"
 #include "report/ResultFile.h"
+#include "run/Calculate.h"
 
 RunOutcome RunCalculation(TInputConditions& conditions, const TFieldTexts& texts,
                           const std::function<void()>& completion)

@@ -21,8 +21,3 @@ void MarchTable(const TInputConditions& conditions, TResultTable& table);
 // The same march with the matrix built and solved in full at every increment:
 // the straightforward path, kept as the reference for tests and benchmarks.
 void MarchTableReference(const TInputConditions& conditions, TResultTable& table);
-
-// The march followed by the table writer. Returns false, after the writer's
-// message and "Can not write results to file", when the table could not be
-// appended. Faults and failed writes propagate.
-bool Calculate(const TInputConditions& conditions);

@@ -1,0 +1,2 @@
+// Planted: the march must not reach the file formats.
+#include "report/ResultFile.h"

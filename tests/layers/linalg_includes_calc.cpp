@@ -1,0 +1,2 @@
+// Planted: the solver must not reach the march.
+#include "calc/March.h"
