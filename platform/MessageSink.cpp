@@ -1,6 +1,7 @@
 #include "platform/MessageSink.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -32,3 +33,14 @@ MessageSink* SetMessageSink(MessageSink* sink)
 
 void ShowMessage(std::string_view text) { currentSink->ShowMessage(text); }
 void ShowErrorReport(std::string_view text) { currentSink->ShowErrorReport(text); }
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowErrorReport(error.what());
+    } catch (...) {
+        ShowErrorReport("Unknown error");
+    }
+}

@@ -22,3 +22,23 @@ MessageSink* SetMessageSink(MessageSink* sink);
 
 void ShowMessage(std::string_view text);
 void ShowErrorReport(std::string_view text);
+
+// The default error report for the exception being handled: its what() text,
+// or one fallback text for anything that is not a std::exception. Call it
+// only inside a catch block.
+void ReportCurrentException();
+
+// Runs action; an exception that escapes it is shown by the default error
+// report instead of travelling on (into an event loop, say). Returns whether
+// the action completed.
+template <class Action>
+bool RunReportingErrors(Action&& action)
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}

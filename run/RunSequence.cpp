@@ -24,14 +24,11 @@ RunOutcome RunCalculation(TInputConditions& conditions, const TFieldTexts& texts
         if (completion)
             completion();
         return RunOutcome::Completed;
-    } catch (const InOutError& error) {
-        ShowErrorReport(error.what());
+    } catch (const InOutError&) {
+        ReportCurrentException();
         return RunOutcome::WriteFailed;
-    } catch (const std::exception& error) {
-        ShowErrorReport(error.what());
-        return RunOutcome::CalculationFault;
     } catch (...) {
-        ShowErrorReport("Unexpected error");
+        ReportCurrentException();
         return RunOutcome::CalculationFault;
     }
 }

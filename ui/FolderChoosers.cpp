@@ -10,7 +10,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -54,13 +53,7 @@ void ReportError(const QString& text) { ShowErrorReport(text.toLocal8Bit().toStd
 template <typename Action>
 void Guarded(Action&& action)
 {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        ShowErrorReport(error.what());
-    } catch (...) {
-        ShowErrorReport("Unknown error");
-    }
+    RunReportingErrors(std::forward<Action>(action));
 }
 
 bool Contains(const QString& drive, const QString& folder)

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <exception>
-
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "run/RunSequence.h"
@@ -182,17 +180,13 @@ void TForm1::StartClick()
 {
     // RunCalculation reports its own failures; this guard keeps anything else
     // (the completion step, the re-read) from unwinding into the event loop.
-    try {
+    RunReportingErrors([this] {
         RunCalculation(conditions_, FieldTexts(), [this] {
             if (ShowCompletion)
                 ShowCompletion();
             FileListBox1->Reread();
         });
-    } catch (const std::exception& error) {
-        ShowErrorReport(error.what());
-    } catch (...) {
-        ShowErrorReport("Unknown error");
-    }
+    });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)
