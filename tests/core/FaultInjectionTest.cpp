@@ -3,12 +3,11 @@
 // what was written before the failure and nothing else, and the next run in
 // the same process completes.
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sys/resource.h>
+#include <optional>
 #include <unistd.h>
 
 #include "calc/March.h"
@@ -18,44 +17,11 @@
 #include "run/Calculate.h"
 #include "run/RunSequence.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/ProcessProbes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Descriptor number -> what it refers to.
-std::map<int, std::string> OpenDescriptors()
-{
-    std::map<int, std::string> open;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const fs::path target = fs::read_symlink(entry.path(), error);
-        open[std::stoi(entry.path().filename().string())] = error ? "?" : target.string();
-    }
-    return open;
-}
-
-// Every path below root with its size (folders as -1): what a run changed on disk.
-std::map<std::string, std::intmax_t> Tree(const fs::path& root)
-{
-    std::map<std::string, std::intmax_t> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        tree[entry.path().lexically_relative(root).string()] =
-            entry.is_regular_file() ? static_cast<std::intmax_t>(entry.file_size()) : -1;
-    return tree;
-}
-
-std::string FirstLines(const std::string& bytes, std::size_t lines)
-{
-    std::size_t end = 0;
-    for (std::size_t line = 0; line < lines; ++line) {
-        const std::size_t next = bytes.find("\r\n", end);
-        if (next == std::string::npos)
-            return bytes;
-        end = next + 2;
-    }
-    return bytes.substr(0, end);
-}
 
 std::string Replace(std::string text, const std::string& placeholder, const std::string& by)
 {
@@ -106,25 +72,9 @@ public:
         return size;
     }
 
-    // A file-size limit makes the next write beyond it fail with EFBIG,
-    // the nearest a process can come to a disk that fills up mid-file.
-    void LimitFileSize(rlim_t bytes)
-    {
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
-        savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = savedLimit;
-        limit.rlim_cur = bytes;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        limited = true;
-    }
-    void RestoreFileSize()
-    {
-        if (!limited)
-            return;
-        setrlimit(RLIMIT_FSIZE, &savedLimit);
-        std::signal(SIGXFSZ, savedSignal);
-        limited = false;
-    }
+    // The nearest a process can come to a disk that fills up mid-file.
+    void LimitFileSize(std::uintmax_t bytes) { fileSizeLimit.emplace(bytes); }
+    void RestoreFileSize() { fileSizeLimit.reset(); }
 
     void EnterFolder(const fs::path& folder)
     {
@@ -151,9 +101,7 @@ protected:
     TInputConditions conditions;
 
 private:
-    rlimit savedLimit{};
-    void (*savedSignal)(int) = SIG_DFL;
-    bool limited = false;
+    std::optional<FileSizeLimit> fileSizeLimit;
     fs::path savedFolder;
 };
 
@@ -161,7 +109,7 @@ const std::vector<RecordedMessage> CannotOpen = {{RecordedMessage::Message, "Fil
 
 std::vector<RecordedMessage> Report(const std::string& text) { return {{RecordedMessage::ErrorReport, text}}; }
 
-constexpr rlim_t RowBytes = 78 + 2;
+constexpr std::uintmax_t RowBytes = 78 + 2;
 constexpr std::size_t RowsBeforeTheDiskFills = 3;
 
 const FaultCase FaultCases[] = {
@@ -243,7 +191,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
 
     if (fault.beforeRun)
         fault.beforeRun(*this);
-    const auto treeBefore = Tree(Root());
+    const auto treeBefore = FolderTree(Root());
     const auto descriptorsBefore = OpenDescriptors();
     int completions = 0;
     const RunOutcome outcome = RunCalculation(conditions, texts, [&completions] { ++completions; });
@@ -259,7 +207,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
     EXPECT_EQ(completions, outcome == RunOutcome::Completed ? 1 : 0);
     EXPECT_EQ(descriptorsAfter, descriptorsBefore) << "a descriptor was left open or closed";
 
-    auto treeAfter = Tree(Root());
+    auto treeAfter = FolderTree(Root());
     if (fault.leaves == Leaves::Lines) {
         const fs::path path = At(name);
         ASSERT_TRUE(fs::is_regular_file(path));

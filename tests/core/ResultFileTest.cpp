@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "report/ResultFile.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/ProcessProbes.h"
 
 namespace {
 
@@ -213,15 +214,14 @@ TEST_F(ResultFileTest, AFailedWriteReleasesTheFileAndKeepsWhatWasWritten)
     TextFile file;
     ASSERT_TRUE(file.Rewrite(path.string()));
     file.WriteLine("kept");
+    int descriptor = -1;
+    for (const auto& [number, target] : OpenDescriptors())
+        if (target == path.string())
+            descriptor = number;
+    ASSERT_GE(descriptor, 0);
     // Swap the descriptor's target for /dev/full behind the writer's back.
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    int descriptor = -1;
-    for (int candidate = 3; candidate < 1024; ++candidate)
-        if (candidate != full && ::fcntl(candidate, F_GETFD) >= 0 &&
-            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(candidate)) == path)
-            descriptor = candidate;
-    ASSERT_GE(descriptor, 0);
     ASSERT_EQ(::dup2(full, descriptor), descriptor);
     ::close(full);
     EXPECT_THROW(file.WriteLine("lost"), InOutError);

@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixtures: a message sink that records, a pinned decimal symbol, a
-// scratch folder, and file helpers.
+// Shared fixtures of the core tests: a recording sink, a pinned decimal
+// symbol, a scratch folder, and file helpers.
 
 #include <filesystem>
 #include <optional>
@@ -10,29 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/InputConditions.h"
-#include "platform/MessageSink.h"
 #include "run/InputChecks.h"
-
-struct RecordedMessage {
-    enum Kind { Message, ErrorReport } kind;
-    std::string text;
-    bool operator==(const RecordedMessage&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
-
-class RecordingSink final : public MessageSink {
-public:
-    RecordingSink();
-    ~RecordingSink() override;
-    void ShowMessage(std::string_view text) override;
-    void ShowErrorReport(std::string_view text) override;
-    std::vector<RecordedMessage> messages;
-    std::vector<std::string> Texts() const;
-
-private:
-    MessageSink* previous_;
-};
+#include "tests/support/RecordingSink.h"
 
 // Records messages, pins the decimal symbol to '.', and provides a fresh
 // folder that is removed afterwards.

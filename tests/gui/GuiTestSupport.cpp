@@ -1,23 +1,11 @@
 #include "GuiTestSupport.h"
 
+#include "tests/support/ProcessProbes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QWidget>
-
-TRecordingSink::TRecordingSink() : previous_(SetMessageSink(this)) {}
-
-TRecordingSink::~TRecordingSink() { SetMessageSink(previous_); }
-
-void TRecordingSink::ShowMessage(std::string_view text)
-{
-    messages.push_back({TRecordedMessage::Message, std::string(text)});
-}
-
-void TRecordingSink::ShowErrorReport(std::string_view text)
-{
-    messages.push_back({TRecordedMessage::ErrorReport, std::string(text)});
-}
 
 TModalWatchdog::TModalWatchdog(Handler handler) : handler_(std::move(handler))
 {
@@ -57,4 +45,28 @@ QStringList ReadLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QStringList DescribeOpenDescriptors()
+{
+    QStringList described;
+    for (const auto& [number, target] : OpenDescriptors())
+        described.append(QStringLiteral("%1 -> %2").arg(number).arg(QString::fromStdString(target)));
+    return described;
+}
+
+QStringList DescribeFolderTree(const QString& root)
+{
+    QStringList described;
+    for (const auto& [path, size] : FolderTree(QFile::encodeName(root).toStdString()))
+        described.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(path)).arg(size));
+    return described;
+}
+
+QStringList Describe(const std::vector<RecordedMessage>& messages)
+{
+    QStringList described;
+    for (const RecordedMessage& message : messages)
+        described.append(QString::fromStdString(Describe(message)));
+    return described;
 }

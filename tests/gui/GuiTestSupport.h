@@ -1,6 +1,5 @@
 #pragma once
-// Helpers of the window tests: a message sink that records instead of
-// showing, a watchdog for modal windows, and a scratch folder that is the
+// Helpers of the window tests: a watchdog for modal windows, and a scratch folder that is the
 // current directory for the length of a test.
 
 #include <QDir>
@@ -13,29 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageSink.h"
-
-struct TRecordedMessage {
-    enum Kind { Message, ErrorReport } kind;
-    std::string text;
-};
-
-// Installed while it lives; the previous sink comes back afterwards.
-class TRecordingSink final : public MessageSink {
-public:
-    TRecordingSink();
-    ~TRecordingSink() override;
-    TRecordingSink(const TRecordingSink&) = delete;
-    TRecordingSink& operator=(const TRecordingSink&) = delete;
-
-    void ShowMessage(std::string_view text) override;
-    void ShowErrorReport(std::string_view text) override;
-
-    std::vector<TRecordedMessage> messages;
-
-private:
-    MessageSink* previous_;
-};
+#include "tests/support/RecordingSink.h"
 
 // Polls the active modal widget every 50 ms. A handler may claim it (and
 // close it); anything it does not claim is recorded as unexpected and closed,
@@ -77,3 +54,8 @@ private:
 
 // The lines of a text file split at CR LF.
 QStringList ReadLines(const QString& path);
+
+// The shared probes and the recorded messages as lists that QCOMPARE prints.
+QStringList DescribeOpenDescriptors();
+QStringList DescribeFolderTree(const QString& root);
+QStringList Describe(const std::vector<RecordedMessage>& messages);

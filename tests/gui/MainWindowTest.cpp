@@ -57,10 +57,10 @@ private:
     QListWidgetItem* FolderEntry(const QString& name) const;
     void DoubleClick(QListWidget* list, QListWidgetItem* item);
     void ChooseDrive(int index);
-    int MessageCount(TRecordedMessage::Kind kind) const;
+    int MessageCount(RecordedMessage::Kind kind) const;
 
     std::unique_ptr<TScratchFolder> scratch;
-    std::unique_ptr<TRecordingSink> sink;
+    std::unique_ptr<RecordingSink> sink;
     std::unique_ptr<TFinishForm> finishForm;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TModalWatchdog> watchdog;
@@ -76,7 +76,7 @@ void MainWindowTest::init()
 {
     scratch = std::make_unique<TScratchFolder>();
     QVERIFY(scratch->IsValid());
-    sink = std::make_unique<TRecordingSink>();
+    sink = std::make_unique<RecordingSink>();
     dialogShowings = 0;
     filesWhileDialogOpen.clear();
     watchdog = std::make_unique<TModalWatchdog>([this](QWidget* modal) {
@@ -136,10 +136,10 @@ void MainWindowTest::ChooseDrive(int index)
     emit form->DriveComboBox1->activated(index);
 }
 
-int MainWindowTest::MessageCount(TRecordedMessage::Kind kind) const
+int MainWindowTest::MessageCount(RecordedMessage::Kind kind) const
 {
     return static_cast<int>(std::count_if(sink->messages.begin(), sink->messages.end(),
-                                          [kind](const TRecordedMessage& message) { return message.kind == kind; }));
+                                          [kind](const RecordedMessage& message) { return message.kind == kind; }));
 }
 
 void MainWindowTest::opensWithFocusOnGoAndTabsThroughTheCycle_data()
@@ -307,7 +307,7 @@ void MainWindowTest::refusedRunWritesNothingAndShowsOneMessage()
     ClickGo();
 
     QCOMPARE(sink->messages.size(), std::size_t{1});
-    QCOMPARE(sink->messages.front().kind, TRecordedMessage::Message);
+    QCOMPARE(sink->messages.front().kind, RecordedMessage::Message);
     QCOMPARE(QString::fromStdString(sink->messages.front().text), message);
     QCOMPARE(dialogShowings, 0);
     QCOMPARE(QDir(scratch->Path()).entryList(QDir::Files), QStringList{QStringLiteral("late.txt")});
@@ -324,7 +324,7 @@ void MainWindowTest::faultShowsTheErrorReportAndTheWindowRunsAgain()
     late.close();
     ClickGo();
     QCOMPARE(sink->messages.size(), std::size_t{1});
-    QCOMPARE(sink->messages.front().kind, TRecordedMessage::ErrorReport);
+    QCOMPARE(sink->messages.front().kind, RecordedMessage::ErrorReport);
     QCOMPARE(QString::fromStdString(sink->messages.front().text), QStringLiteral("Floating point division by zero"));
     QCOMPARE(dialogShowings, 0);
     QVERIFY2(form->FileListBox1->FileNames().isEmpty(), "a fault ends the click before the re-read");
@@ -390,7 +390,7 @@ void MainWindowTest::folderThatCannotBeEnteredChangesNothing()
     QVERIFY(QDir(scratch->Path()).rmdir(QStringLiteral("gone")));
 
     DoubleClick(form->DirectoryListBox1, FolderEntry(QStringLiteral("gone")));
-    QCOMPARE(MessageCount(TRecordedMessage::ErrorReport), 1);
+    QCOMPARE(MessageCount(RecordedMessage::ErrorReport), 1);
     QCOMPARE(sink->messages.size(), std::size_t{1});
     QCOMPARE(QDir::currentPath(), scratch->Path());
     QCOMPARE(form->DirectoryListBox1->Directory(), scratch->Path());
@@ -480,7 +480,7 @@ void MainWindowTest::driveSelectorReturnsToTheLastFolderOfADrive()
     ChooseDrive(other);
     QVERIFY(QDir(scratch->Path()).rmdir(QStringLiteral("work")));
     ChooseDrive(drives->findData(home));
-    QCOMPARE(MessageCount(TRecordedMessage::ErrorReport), 1);
+    QCOMPARE(MessageCount(RecordedMessage::ErrorReport), 1);
     QCOMPARE(QDir::currentPath(), otherDrive);
     QCOMPARE(form->DirectoryListBox1->Directory(), otherDrive);
     QCOMPARE(drives->Drive(), otherDrive);

@@ -13,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
-#include <sys/resource.h>
 
 #include "GuiTestSupport.h"
+#include "tests/support/ProcessProbes.h"
 #include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/FloatingPoint.h"
@@ -34,61 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "number -> target" for every descriptor the process holds, in number order.
-QStringList OpenDescriptors()
-{
-    std::map<int, std::string> open;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const fs::path target = fs::read_symlink(entry.path(), error);
-        open[std::stoi(entry.path().filename().string())] = error ? "?" : target.string();
-    }
-    QStringList described;
-    for (const auto& [number, target] : open)
-        described.append(QStringLiteral("%1 -> %2").arg(number).arg(QString::fromStdString(target)));
-    return described;
-}
-
-// Every path below root with its size (folders as -1): what a run changed on disk.
-QStringList Tree(const QString& root)
-{
-    std::map<std::string, std::intmax_t> tree;
-    const fs::path base = QFile::encodeName(root).toStdString();
-    for (const auto& entry : fs::recursive_directory_iterator(base))
-        tree[entry.path().lexically_relative(base).string()] =
-            entry.is_regular_file() ? static_cast<std::intmax_t>(entry.file_size()) : -1;
-    QStringList described;
-    for (const auto& [path, size] : tree)
-        described.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(path)).arg(size));
-    return described;
-}
-
 QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray FirstLines(const QByteArray& bytes, int lines)
-{
-    qsizetype end = 0;
-    for (int line = 0; line < lines; ++line) {
-        const qsizetype next = bytes.indexOf("\r\n", end);
-        if (next < 0)
-            return bytes;
-        end = next + 2;
-    }
-    return bytes.left(end);
-}
-
-QStringList Describe(const std::vector<TRecordedMessage>& messages)
-{
-    QStringList described;
-    for (const TRecordedMessage& message : messages)
-        described.append((message.kind == TRecordedMessage::Message ? QStringLiteral("message: ")
-                                                                     : QStringLiteral("error report: ")) +
-                         QString::fromStdString(message.text));
-    return described;
 }
 
 const QStringList CannotOpen{QStringLiteral("message: File can not open!")};
@@ -135,8 +84,8 @@ public:
 
     // A file-size limit makes the next write beyond it fail with EFBIG, the
     // nearest a process can come to a disk that fills up mid-file.
-    void LimitFileSize(rlim_t bytes);
-    void RestoreFileSize();
+    void LimitFileSize(std::uintmax_t bytes) { fileSizeLimit.emplace(bytes); }
+    void RestoreFileSize() { fileSizeLimit.reset(); }
 
     std::unique_ptr<TScratchFolder> scratch;
     std::unique_ptr<TForm1> form;
@@ -160,14 +109,12 @@ private:
     QByteArray ReferenceFile(const QString& path);
 
     std::unique_ptr<QTemporaryDir> elsewhere;
-    std::unique_ptr<TRecordingSink> sink;
+    std::unique_ptr<RecordingSink> sink;
     std::unique_ptr<TModalWatchdog> watchdog;
     QStringList defaultTexts;
     int completions = 0;
     QStringList filesDuringCompletion;
-    rlimit savedLimit{};
-    void (*savedSignal)(int) = SIG_DFL;
-    bool limited = false;
+    std::optional<FileSizeLimit> fileSizeLimit;
 };
 
 namespace {
@@ -180,7 +127,7 @@ const TWindowFault WindowFaults[] = {
      [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("/dev/full")); },
      Report("Cannot write to the file \"/dev/full\": No space left on device"), false, 0},
     {"disk fills during the table",
-     [](WindowFaultsTest& test) { test.LimitFileSize(rlim_t(test.headerBytes + RowsBeforeTheDiskFills * RowBytes)); },
+     [](WindowFaultsTest& test) { test.LimitFileSize(std::uintmax_t(test.headerBytes + RowsBeforeTheDiskFills * RowBytes)); },
      Report("Cannot write to the file \"result.txt\": File too large"), false, 14 + RowsBeforeTheDiskFills,
      [](WindowFaultsTest& test) { test.RestoreFileSize(); }},
     {"folder of that name",
@@ -253,7 +200,7 @@ void WindowFaultsTest::init()
     QVERIFY(scratch->IsValid());
     elsewhere = std::make_unique<QTemporaryDir>();
     QVERIFY(elsewhere->isValid());
-    sink = std::make_unique<TRecordingSink>();
+    sink = std::make_unique<RecordingSink>();
     // No modal window is expected at all: the completion goes through the hook.
     watchdog = std::make_unique<TModalWatchdog>();
     completions = 0;
@@ -321,25 +268,6 @@ QListWidgetItem* WindowFaultsTest::ScratchEntry() const
     return entry && entry->text() == parts.last() ? entry : nullptr;
 }
 
-void WindowFaultsTest::LimitFileSize(rlim_t bytes)
-{
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
-    savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = savedLimit;
-    limit.rlim_cur = bytes;
-    limited = true;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
-
-void WindowFaultsTest::RestoreFileSize()
-{
-    if (!limited)
-        return;
-    setrlimit(RLIMIT_FSIZE, &savedLimit);
-    std::signal(SIGXFSZ, savedSignal);
-    limited = false;
-}
-
 TWindowState WindowFaultsTest::State() const
 {
     TWindowState state;
@@ -363,7 +291,7 @@ void WindowFaultsTest::WarmUp()
     ClickGo();
     QCOMPARE(Describe(sink->messages), QStringList());
     QCOMPARE(completions, 1);
-    headerBytes = FirstLines(ReadBytes(warmUp), 14).size();
+    headerBytes = qint64(FirstLines(ReadBytes(warmUp).toStdString(), 14).size());
     form->Edit12->setText(defaultTexts.last());
     completions = 0;
     filesDuringCompletion.clear();
@@ -408,10 +336,10 @@ void WindowFaultsTest::faultLeavesTheWindowAsItWasAndTheNextRunWorks()
     if (QTest::currentTestFailed())
         return;
     const TWindowState before = State();
-    const QStringList treeBefore = Tree(scratch->Path());
-    const QStringList descriptorsBefore = OpenDescriptors();
+    const QStringList treeBefore = DescribeFolderTree(scratch->Path());
+    const QStringList descriptorsBefore = DescribeOpenDescriptors();
     ClickGo();
-    const QStringList descriptorsAfter = OpenDescriptors();
+    const QStringList descriptorsAfter = DescribeOpenDescriptors();
     if (fault.afterRun)
         fault.afterRun(*this);
     const TWindowState after = State();
@@ -436,7 +364,7 @@ void WindowFaultsTest::faultLeavesTheWindowAsItWasAndTheNextRunWorks()
         QVERIFY2(after.files == before.files, "a run without the dialog does not re-read the file list");
     }
 
-    QStringList treeAfter = Tree(scratch->Path());
+    QStringList treeAfter = DescribeFolderTree(scratch->Path());
     if (fault.keptLines > 0) {
         // The entry bears exactly the name as typed, blanks and all.
         QVERIFY2(QDir(scratch->Path()).entryList(QDir::Files).contains(name), qPrintable(treeAfter.join(QLatin1Char('|'))));
@@ -444,7 +372,7 @@ void WindowFaultsTest::faultLeavesTheWindowAsItWasAndTheNextRunWorks()
         const QByteArray written = ReadBytes(path);
         const QByteArray reference = ReferenceFile(QDir(elsewhere->path()).filePath(QStringLiteral("reference.txt")));
         QCOMPARE(ReadLines(path).size(), fault.keptLines);
-        QVERIFY2(written == FirstLines(reference, fault.keptLines),
+        QVERIFY2(written.toStdString() == FirstLines(reference.toStdString(), std::size_t(fault.keptLines)),
                  "the file holds what a clean run writes up to the failure, and nothing else");
         treeAfter.removeIf([&](const QString& entry) { return entry.startsWith(name + QStringLiteral(" (")); });
     }
