@@ -6,7 +6,9 @@
 #include "calc/March.h"
 #include "platform/FloatingPoint.h"
 #include "report/ResultFile.h"
+#include "platform/DecimalSymbol.h"
 #include "run/Calculate.h"
+#include "tests/core/ReferenceModel.h"
 #include "tests/core/TestSupport.h"
 
 namespace {
@@ -258,24 +260,33 @@ TEST_F(MarchTest, FaultsWriteNoRow)
     EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), 14u);
 }
 
-// The march that eliminates once must give exactly what a full solve at every
-// increment gives: random valid inputs, every node bit for bit, every file
-// byte for byte.
-TEST_F(MarchTest, EliminatingOnceMatchesSolvingEveryIncrement)
+// Random valid inputs: the march against the independent model, every node
+// of every row bit for bit, and every tenth file byte for byte. Most cases are
+// small, so that thousands run in seconds; every hundredth uses up to 100
+// layers and 300 rows, and the first the full capacity.
+TEST(IndependentModel, MarchAndFilesAgreeOnRandomInputs)
 {
-    std::mt19937_64 random(2026);
+    std::mt19937_64 random(20261216);
     auto logUniform = [&random](double low, double high) {
         return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
     };
-    auto fast = std::make_unique<TResultTable>();
-    auto reference = std::make_unique<TResultTable>();
-    const auto fastPath = Scratch("fast.txt");
-    const auto referencePath = Scratch("reference.txt");
-    for (int trial = 0; trial < 300; ++trial) {
-        TInputConditions c = DefaultConditions("");
-        c.Layers = 3 + static_cast<int>(random() % 98);
+    const auto folder = std::filesystem::temp_directory_path() / ("vorelda-model-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "result.txt").string();
+    RecordingSink sink;
+    auto table = std::make_unique<TResultTable>();
+    int compared = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const bool large = trial % 100 == 0;
+        TInputConditions c = DefaultConditions(file);
+        c.Layers = large ? 3 + static_cast<int>(random() % 98) : 3 + static_cast<int>(random() % 18);
         c.Increment = logUniform(1e-3, 1e3);
-        c.Length = c.Increment * std::uniform_real_distribution<double>(0.01, trial % 10 == 0 ? 1000.0 : 300.0)(random);
+        c.Length = c.Increment * std::uniform_real_distribution<double>(0.01, large ? 300.0 : 60.0)(random);
+        if (trial == 0) {
+            c.Layers = 100;
+            c.Increment = 0.1;
+            c.Length = 100.0;
+        }
         c.Diameter = logUniform(1e-3, 10.0);
         c.Speed = logUniform(0.1, 1000.0);
         c.HeatTransferCoeff = logUniform(1e-4, 1.0);
@@ -284,26 +295,43 @@ TEST_F(MarchTest, EliminatingOnceMatchesSolvingEveryIncrement)
         c.InitialTemperature = logUniform(1.0, 2000.0);
         if (CountMarchRows(c.Length, c.Increment) > MaxRows)
             continue;
-        MarchTable(c, *fast);
-        MarchTableReference(c, *reference);
-        ASSERT_EQ(fast->RowCount, reference->RowCount) << "trial " << trial;
-        for (int i = 1; i <= fast->RowCount; ++i) {
-            ASSERT_TRUE(SameBits(fast->Z[i], reference->Z[i])) << "trial " << trial << " row " << i;
-            ASSERT_TRUE(SameBits(fast->TAV[i], reference->TAV[i])) << "trial " << trial << " row " << i;
+        MarchTable(c, *table);
+        const ReferenceTable expected = ReferenceMarch(c);
+        if (large) {
+            // The straightforward path, a full solve at every increment, too.
+            auto full = std::make_unique<TResultTable>();
+            MarchTableReference(c, *full);
+            ASSERT_EQ(full->RowCount, table->RowCount) << "trial " << trial;
+            for (int i = 1; i <= table->RowCount; ++i) {
+                ASSERT_TRUE(SameBits(full->Z[i], table->Z[i]) && SameBits(full->TAV[i], table->TAV[i]))
+                    << "trial " << trial << " row " << i;
+                for (int m = 1; m <= c.Layers + 1; ++m)
+                    ASSERT_TRUE(SameBits(full->T[i][m], table->T[i][m]))
+                        << "trial " << trial << " row " << i << " node " << m;
+            }
+        }
+        ASSERT_EQ(static_cast<std::size_t>(table->RowCount), expected.z.size()) << "trial " << trial;
+        for (int i = 1; i <= table->RowCount; ++i) {
+            const std::size_t row = static_cast<std::size_t>(i) - 1;
+            ASSERT_TRUE(SameBits(table->Z[i], expected.z[row])) << "trial " << trial << " row " << i;
+            ASSERT_TRUE(SameBits(table->TAV[i], expected.mean[row])) << "trial " << trial << " row " << i;
             for (int m = 1; m <= c.Layers + 1; ++m)
-                ASSERT_TRUE(SameBits(fast->T[i][m], reference->T[i][m]))
+                ASSERT_TRUE(SameBits(table->T[i][m], expected.nodes[row][static_cast<std::size_t>(m) - 1]))
                     << "trial " << trial << " row " << i << " node " << m;
         }
         if (trial % 10 == 0) {
-            for (const auto& [path, table] : {std::pair{fastPath, fast.get()}, std::pair{referencePath, reference.get()}}) {
-                TInputConditions named = c;
-                named.SaveFileName = path.string();
-                ASSERT_TRUE(WriteHeader(named));
-                ASSERT_TRUE(WriteResults(named.SaveFileName, table->Z, table->T, table->TAV, table->RowCount, c.Layers));
-            }
-            ASSERT_EQ(ReadFileBytes(fastPath), ReadFileBytes(referencePath)) << "trial " << trial;
+            const char separator = trial % 20 == 0 ? ',' : '.';
+            SetDecimalSymbol(separator);
+            ASSERT_TRUE(WriteHeader(c));
+            ASSERT_TRUE(WriteResults(c.SaveFileName, table->Z, table->T, table->TAV, table->RowCount, c.Layers));
+            SetDecimalSymbol(std::nullopt);
+            ASSERT_TRUE(ReadFileBytes(file) == ReferenceFile(c, separator)) << "trial " << trial;
         }
+        ++compared;
     }
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_GT(compared, 2500) << "too few inputs within the table's rows";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "linalg/LinEq.h"
+#include "tests/core/TextbookSolve.h"
 
 namespace {
 
@@ -31,65 +32,6 @@ TMatrix Poisoned()
     for (auto& row : A.items)
         row.items.fill(std::numeric_limits<double>::signaling_NaN());
     return A;
-}
-
-// The textbook order: the augmented column is carried along within every
-// step, and the status is tested after every operation.
-struct OracleResult {
-    bool faulted = false;
-    FaultKind kind = FaultKind::InvalidOperation;
-    TVector x;
-};
-
-OracleResult OracleSolve(const TMatrix& A, const TVector& B, int N)
-{
-    OracleResult out;
-    TMatrix W = A;
-    int P[MaxNodes + 1];
-    for (int i = 1; i <= N; ++i) {
-        W[i][N + 1] = B[i];
-        P[i] = i;
-    }
-    std::feclearexcept(FE_ALL_EXCEPT);
-    auto faulted = [&out] {
-        const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-        if (!raised)
-            return false;
-        out.faulted = true;
-        out.kind = (raised & FE_INVALID)     ? FaultKind::InvalidOperation
-                   : (raised & FE_DIVBYZERO) ? FaultKind::DivisionByZero
-                                             : FaultKind::Overflow;
-        return true;
-    };
-    for (int p = 1; p <= N; ++p) {
-        int m = p;
-        for (int k = p + 1; k <= N; ++k)
-            if (std::fabs(W[P[k]][p]) > std::fabs(W[P[m]][p]))
-                m = k;
-        std::swap(P[p], P[m]);
-        const int q = P[p];
-        for (int j = p + 1; j <= N + 1; ++j) {
-            W[q][j] = static_cast<double>(static_cast<long double>(W[q][j]) / W[q][p]);
-            CompleteBeforeStatusTest(W[q][j]);
-            if (faulted())
-                return out;
-        }
-        for (int i = 1; i <= N; ++i) {
-            if (i == p)
-                continue;
-            const int r = P[i];
-            for (int j = p + 1; j <= N + 1; ++j) {
-                W[r][j] = static_cast<double>(static_cast<long double>(W[r][j]) -
-                                              static_cast<long double>(W[r][p]) * W[q][j]);
-                CompleteBeforeStatusTest(W[r][j]);
-                if (faulted())
-                    return out;
-            }
-        }
-    }
-    for (int i = 1; i <= N; ++i)
-        out.x[i] = W[P[i]][N + 1];
-    return out;
 }
 
 std::optional<FaultKind> SolveFault(const TMatrix& A, TVector& X, const TVector& B, int N)
@@ -226,7 +168,7 @@ TEST(SolveLinEq, MatchesTheTextbookOrderBitForBit)
         }
         const TMatrix originalA = A;
         const TVector originalB = B;
-        const OracleResult expected = OracleSolve(A, B, N);
+        const TextbookResult expected = TextbookSolve(A, B, N);
         TVector X = Filled(0.5);
         const std::optional<FaultKind> fault = SolveFault(A, X, B, N);
         ASSERT_EQ(fault.has_value(), expected.faulted) << "trial " << trial;
@@ -261,7 +203,7 @@ TEST(SolveLinEq, NamesTheFirstFaultOfTheTextbookOrder)
             A[1 + random() % N][1 + random() % N] = (random() % 2) ? 1e-308 : 1e308;
         if (random() % 3 == 0)
             B[1 + random() % N] = 1e308;
-        const OracleResult expected = OracleSolve(A, B, N);
+        const TextbookResult expected = TextbookSolve(A, B, N);
         TVector X = Filled(0.25);
         const std::optional<FaultKind> fault = SolveFault(A, X, B, N);
         ASSERT_EQ(fault.has_value(), expected.faulted) << "trial " << trial;
@@ -293,7 +235,7 @@ TEST(SolveLinEq, SignedZerosMatchTheTextbookOrder)
             for (int j = 1; j <= N; ++j)
                 A[i][j] = (j == i) ? (random() % 2 ? 4.0 : -4.0) : (j + 1 == i || j == i + 1) ? values[random() % 6] : 0.0;
         }
-        const OracleResult expected = OracleSolve(A, B, N);
+        const TextbookResult expected = TextbookSolve(A, B, N);
         ASSERT_FALSE(expected.faulted);
         TVector X = Filled(0.25);
         SolveLinEq(A, X, B, N);
@@ -336,10 +278,11 @@ TEST(ReplayLinEq, OneEliminationServesManyRightHandSides)
         for (int i = 1; i <= N; ++i)
             B[i] = entry(random) * 1000;
         TVector replayed = Filled(0);
-        TVector solved = Filled(0);
         ReplayLinEq(elimination, B, replayed);
-        SolveLinEq(A, solved, B, N);
-        ASSERT_TRUE(SameBits(replayed, solved));
+        const TextbookResult solved = TextbookSolve(A, B, N);
+        ASSERT_FALSE(solved.faulted);
+        for (int i = 1; i <= N; ++i)
+            ASSERT_TRUE(SameBits(replayed[i], solved.x[i])) << "trial " << trial << " entry " << i;
     }
 }
 
