@@ -1,6 +1,7 @@
 #include "calc/March.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "linalg/LinEq.h"
 #include "platform/FloatingPoint.h"
@@ -137,7 +138,7 @@ void March(const TInputConditions& c, TResultTable& table)
 
     for (;;) {
         if (i > MaxRows)
-            throw std::length_error("The result table holds at most 1001 rows");
+            throw std::length_error("The result table holds at most " + std::to_string(MaxRows) + " rows");
         table.Z[i] = z;
         for (int m = 1; m <= n; ++m)
             table.T[i][m] = T[m];

@@ -7,7 +7,10 @@
 #include "linalg/LinEq.h"
 #include "linalg/OneBasedArray.h"
 
+// 1000 increments after the untouched bar.
 constexpr int MaxRows = 1001;
+// Layers give one node more than they count; MaxNodes is the solver's capacity.
+constexpr int MaxLayers = MaxNodes - 1;
 
 struct TResultTable {
     OneBasedArray<double, MaxRows> Z;                            // position, cm

@@ -19,12 +19,16 @@ inline constexpr std::string_view CapitalDelta = "\x83\xA2";
 // cannot be created; raises InOutError when a write or the close fails.
 bool WriteHeader(const TInputConditions& conditions);
 
+// The file shows eleven temperature columns, T1 (the axis) ... T11 (the surface).
+inline constexpr int ShownColumns = 11;
+using TColumnNodes = OneBasedArray<int, ShownColumns>;
+
 // The nodes shown in the columns T1 ... T11 for the layer count N (3 .. 100).
-OneBasedArray<int, 11> ColumnNodes(std::int32_t layers);
+TColumnNodes ColumnNodes(std::int32_t layers);
 
 // One table line: Z, two blanks, T1 ... T11 each followed by a blank, TAV.
 std::string RowLine(double z, const OneBasedArray<double, MaxNodes>& temperatures, double mean,
-                    const OneBasedArray<int, 11>& columns, char decimalSeparator);
+                    const TColumnNodes& columns, char decimalSeparator);
 
 // Appends rows 1 .. rowCount to the existing file. Returns false after
 // showing "Can not write result to file" when it cannot be opened; raises

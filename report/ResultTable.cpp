@@ -6,23 +6,23 @@
 #include "report/FixedNotation.h"
 #include "report/ResultFile.h"
 
-OneBasedArray<int, 11> ColumnNodes(std::int32_t layers)
+TColumnNodes ColumnNodes(std::int32_t layers)
 {
     // Node c(k) is the last node at or inside (k - 1) tenths of the radius.
-    OneBasedArray<int, 11> columns;
+    TColumnNodes columns;
     columns[1] = 1;
-    for (int k = 2; k <= 10; ++k)
+    for (int k = 2; k < ShownColumns; ++k)
         columns[k] = ((k - 1) * layers) / 10 + 1;
-    columns[11] = layers + 1;
+    columns[ShownColumns] = layers + 1;
     return columns;
 }
 
 std::string RowLine(double z, const OneBasedArray<double, MaxNodes>& temperatures, double mean,
-                    const OneBasedArray<int, 11>& columns, char decimalSeparator)
+                    const TColumnNodes& columns, char decimalSeparator)
 {
     std::string line = FormatFixed(5, 1, z, decimalSeparator);
     line += "  ";
-    for (int k = 1; k <= 11; ++k) {
+    for (int k = 1; k <= ShownColumns; ++k) {
         line += FormatFixed(5, 1, temperatures[columns[k]], decimalSeparator);
         line += ' ';
     }
@@ -34,9 +34,10 @@ bool WriteResults(const std::string& saveFileName, const OneBasedArray<double, M
                   const OneBasedArray<OneBasedArray<double, MaxNodes>, MaxRows>& T,
                   const OneBasedArray<double, MaxRows>& TAV, std::int32_t rowCount, std::int32_t layers)
 {
-    const OneBasedArray<int, 11> columns = ColumnNodes(layers);
+    const TColumnNodes columns = ColumnNodes(layers);
     TextFile file;
     if (!file.Append(saveFileName)) {
+        // "result" here, "results" in the march's message after it: both as the system words them.
         ShowMessage("Can not write result to file");
         return false;
     }

@@ -199,10 +199,14 @@ bool CheckConditions(TInputConditions& c, const TFieldTexts& texts)
         ShowMessage("Input value is not correct!");
         return false;
     }
-    // The quotient of check 14 is formed in extended precision and truncated.
+    // The number of increments is the quotient formed in extended precision
+    // and truncated. Inputs within 0.0001 cm below one increment more pass that
+    // test but would need a row beyond the table: counting the rows as the
+    // march accumulates them refuses those as well, with the same message.
     auto tooManyIncrements = [&c] {
         const long double quotient = static_cast<long double>(c.Length) / static_cast<long double>(c.Increment);
-        return std::trunc(quotient) > 1000.0L || CountMarchRows(c.Length, c.Increment) > MaxRows;
+        return std::trunc(quotient) > static_cast<long double>(MaxRows - 1)
+            || CountMarchRows(c.Length, c.Increment) > MaxRows;
     };
     const struct {
         bool passes;
@@ -220,7 +224,8 @@ bool CheckConditions(TInputConditions& c, const TFieldTexts& texts)
         {c.Increment > 0, "Value of Increment \xCE\x94z is not correct"},
         {c.Layers > 2, "Value of Number of Layers is not correct"},
         {!c.SaveFileName.empty(), "Save File Name is not correct"},
-        {c.Layers <= 100, "Number of Layers is to large"},
+        // "to large" is the system's own wording, kept as users know it.
+        {c.Layers <= MaxLayers, "Number of Layers is to large"},
     };
     for (const auto& check : checks) {
         if (!check.passes) {
@@ -228,7 +233,7 @@ bool CheckConditions(TInputConditions& c, const TFieldTexts& texts)
             return false;
         }
     }
-    // Check 14 last: only now are Length and Increment known to be positive.
+    // The increment count last: only now are Length and Increment known to be positive.
     if (tooManyIncrements()) {
         ShowMessage("Length is too large or Increment is too small");
         return false;

@@ -267,7 +267,7 @@ TEST_F(CheckConditionsTest, CommaSymbolReadsCommaDefaultsAndRefusesFullStops)
     EXPECT_EQ(DefaultFieldTexts(',')[SaveFileNameField], "result.txt");
 }
 
-// Check 14: the quotient is truncated in extended precision; runs that the
+// The increment count: the quotient is truncated in extended precision; runs that the
 // march would carry past the table are refused with the same message.
 struct IncrementLimitCase {
     const char* name;

@@ -97,7 +97,7 @@ TEST_F(ResultFileTest, ColumnNodesFollowTheTenthsOfTheRadius)
         {100, {1, 11, 21, 31, 41, 51, 61, 71, 81, 91, 101}},
     };
     for (const auto& [layers, expected] : cases) {
-        const OneBasedArray<int, 11> columns = ColumnNodes(layers);
+        const TColumnNodes columns = ColumnNodes(layers);
         EXPECT_EQ(std::vector<int>(columns.items.begin(), columns.items.end()), expected) << "N = " << layers;
     }
 }
@@ -106,7 +106,7 @@ TEST_F(ResultFileTest, RowLinesAreSeventyEightCharactersAndLongerFieldsShift)
 {
     OneBasedArray<double, MaxNodes> uniform;
     uniform.items.fill(190.0);
-    const OneBasedArray<int, 11> columns = ColumnNodes(10);
+    const TColumnNodes columns = ColumnNodes(10);
     const std::string first = RowLine(0.0, uniform, 190.0, columns, '.');
     EXPECT_EQ(first, "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
     EXPECT_EQ(first.size(), 78u);
