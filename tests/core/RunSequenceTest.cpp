@@ -1,3 +1,6 @@
+#include <stdexcept>
+
+#include "platform/MessageSink.h"
 #include "report/FixedNotation.h"
 #include "run/RunSequence.h"
 #include "tests/core/TestSupport.h"
@@ -76,6 +79,16 @@ TEST_F(RunSequenceTest, ARunAfterAFaultWorks)
     EXPECT_EQ(Run(DefaultTexts(path.string())), RunOutcome::Completed);
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Floating point overflow"});
     EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), 55u);
+}
+
+// The one guard that keeps an exception out of an event loop.
+TEST_F(RunSequenceTest, GuardReportsWhatEscapesWithOneFallbackText)
+{
+    EXPECT_TRUE(RunReportingErrors([] {}));
+    EXPECT_FALSE(RunReportingErrors([] { throw std::runtime_error("Disk gone"); }));
+    EXPECT_FALSE(RunReportingErrors([] { throw 42; }));
+    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{RecordedMessage::ErrorReport, "Disk gone"},
+                                                           {RecordedMessage::ErrorReport, "Unknown error"}}));
 }
 
 } // namespace
