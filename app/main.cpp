@@ -12,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName("org.vorelda.Vorelda");
     TQtMessageSink messageSink;
     SetMessageSink(&messageSink);
 

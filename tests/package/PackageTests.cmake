@@ -1,0 +1,51 @@
+# Checks of the installed files and of the Debian package (label package).
+# Included from packaging/, where the install rules live.
+set(package_tests ${PROJECT_SOURCE_DIR}/tests/package)
+set(package_scratch ${CMAKE_BINARY_DIR}/package-test)
+set(package_stage ${package_scratch}/stage)
+set(package_expected ${package_tests}/expected-files.txt)
+
+# Installing reads the build tree's install manifest and writes beside it, as
+# does the package build: neither runs beside the other.
+add_test(NAME package.install
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSTAGE=${package_stage}
+                 -DEXPECTED=${package_expected} -P ${package_tests}/StagedInstall.cmake)
+set_tests_properties(package.install PROPERTIES FIXTURES_SETUP package_stage RUN_SERIAL TRUE)
+
+add_test(NAME package.staged_cli
+         COMMAND ${CMAKE_COMMAND} -DSTAGED_CLI=${package_stage}/usr/bin/vorelda-cli
+                 -DBUILT_CLI=$<TARGET_FILE:vorelda-cli> -DSCRATCH=${package_scratch}/cli
+                 -P ${package_tests}/StagedCli.cmake)
+
+add_test(NAME package.man_pages
+         COMMAND ${CMAKE_COMMAND} -DSTAGE=${package_stage}/usr -P ${package_tests}/ManPages.cmake)
+
+find_program(VORELDA_DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(VORELDA_APPSTREAMCLI appstreamcli)
+add_test(NAME package.desktop_entry
+         COMMAND ${CMAKE_COMMAND} -DTOOL=${VORELDA_DESKTOP_FILE_VALIDATE}
+                 -DFILE=${package_stage}/usr/share/applications/${VORELDA_APP_ID}.desktop
+                 -P ${package_tests}/Validate.cmake)
+add_test(NAME package.metainfo
+         COMMAND ${CMAKE_COMMAND} -DTOOL=${VORELDA_APPSTREAMCLI}
+                 "-DARGUMENTS=validate;--no-net"
+                 -DFILE=${package_stage}/usr/share/metainfo/${VORELDA_APP_ID}.metainfo.xml
+                 -P ${package_tests}/Validate.cmake)
+# The whole tree: the metadata's launchable names the installed menu entry,
+# and the menu entry names an installed icon.
+add_test(NAME package.metainfo_tree
+         COMMAND ${CMAKE_COMMAND} -DTOOL=${VORELDA_APPSTREAMCLI}
+                 "-DARGUMENTS=validate-tree;--no-net" -DFILE=${package_stage}
+                 -P ${package_tests}/Validate.cmake)
+set_tests_properties(package.staged_cli package.man_pages package.desktop_entry package.metainfo
+                     package.metainfo_tree PROPERTIES FIXTURES_REQUIRED package_stage)
+
+find_program(VORELDA_LINTIAN lintian)
+add_test(NAME package.deb
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DOUT=${package_scratch}/deb
+                 -DEXPECTED=${package_expected} -DLINTIAN=${VORELDA_LINTIAN}
+                 -DVERSION=${PROJECT_VERSION} -P ${package_tests}/DebPackage.cmake)
+set_tests_properties(package.deb PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+
+set_tests_properties(package.install package.staged_cli package.man_pages package.desktop_entry
+                     package.metainfo package.metainfo_tree package.deb PROPERTIES LABELS package)

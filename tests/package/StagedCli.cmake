@@ -1,0 +1,36 @@
+# The staged vorelda-cli, run as a user would in an empty folder with no
+# options, writes the default result file: 14 header lines and 41 table lines,
+# byte for byte what the tool in the build tree writes.
+foreach(which staged built)
+  string(TOUPPER ${which} variable)
+  set(folder ${SCRATCH}/${which})
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_NUMERIC --unset=LANG LC_ALL=C ${${variable}_CLI}
+                  WORKING_DIRECTORY ${folder} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${which} vorelda-cli exited with ${status}: ${err}")
+  endif()
+  if(NOT EXISTS ${folder}/result.txt)
+    message(FATAL_ERROR "${which} vorelda-cli wrote no result.txt: ${out}${err}")
+  endif()
+  file(READ ${folder}/result.txt ${which}_bytes HEX)
+endforeach()
+
+# Line ends are counted on the bytes: " xx" per byte keeps a match aligned.
+string(REGEX REPLACE "(..)" " \\1" pairs "${staged_bytes}")
+string(APPEND pairs " ")
+string(REGEX MATCHALL " 0d 0a" line_ends "${pairs}")
+list(LENGTH line_ends lines)
+string(REGEX MATCHALL " 0a" line_feeds "${pairs}")
+list(LENGTH line_feeds feeds)
+if(NOT lines EQUAL 55 OR NOT feeds EQUAL 55 OR NOT pairs MATCHES " 0d 0a $")
+  message(FATAL_ERROR "the staged tool's result file has ${lines} lines ending in CR LF of ${feeds}, not 55")
+endif()
+file(READ ${SCRATCH}/staged/result.txt text)
+if(NOT text MATCHES "\n  0\\.0 [^\n]*\n" OR NOT text MATCHES "\n200\\.0 [^\n]*\n$")
+  message(FATAL_ERROR "the staged tool's table does not run from z = 0.0 to 200.0:\n${text}")
+endif()
+if(NOT staged_bytes STREQUAL built_bytes)
+  message(FATAL_ERROR "the staged tool's result file differs from the built tool's")
+endif()
