@@ -283,7 +283,9 @@ extern "C" void RequestInterrupt(int) { interruptRequested.store(true); }
 class ProgressBar {
 public:
     explicit ProgressBar(std::size_t total)
-        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now())
+        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
+          // Lines written to the same terminal would run into the bar.
+          sharesTerminal_(enabled_ && ::isatty(STDOUT_FILENO) == 1), start_(std::chrono::steady_clock::now())
     {
     }
     void Show(std::size_t done)
@@ -302,6 +304,12 @@ public:
         std::fflush(stderr);
         drawn_ = true;
     }
+    // Before a line to standard output.
+    void MakeRoomForLine()
+    {
+        if (sharesTerminal_)
+            Clear();
+    }
     void Clear()
     {
         if (drawn_) {
@@ -314,6 +322,7 @@ public:
 private:
     std::size_t total_;
     bool enabled_;
+    bool sharesTerminal_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_{};
@@ -477,7 +486,7 @@ int Sweep(const Answers& answers, const TFieldTexts& texts, char symbol)
     const std::size_t delivered = RunSweep(
         request,
         [&](std::size_t index, const TSweepLine& line) {
-            bar.Clear();
+            bar.MakeRoomForLine();
             printer.Line(index, line);
         },
         [&](std::size_t done, std::size_t) { bar.Show(done); }, &interruptRequested);

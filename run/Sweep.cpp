@@ -131,15 +131,26 @@ std::vector<std::string> SweepFieldTexts(int field, const std::vector<double>& v
 {
     std::vector<std::string> texts;
     texts.reserve(values.size());
-    for (const double value : values) {
-        if (field == LayersField) {
+    if (field == LayersField) {
+        for (const double value : values) {
             // Beyond the 32-bit range the checks refuse the text as they would any other.
             const double rounded = std::round(value);
             texts.push_back(std::fabs(rounded) < 1e18 ? std::to_string(static_cast<long long>(rounded))
                                                       : ShortestText(rounded, decimalSymbol));
-        } else {
-            texts.push_back(ShortestText(value, decimalSymbol));
         }
+        return texts;
+    }
+    // As few significant digits as keep the values apart, six at least, so
+    // that a line shows the value its run used and reads like one typed.
+    for (int digits = 6; digits <= 17; ++digits) {
+        texts.clear();
+        for (const double value : values)
+            texts.push_back(SignificantText(value, digits, decimalSymbol));
+        bool distinct = true;
+        for (std::size_t k = 1; k < texts.size() && distinct; ++k)
+            distinct = values[k] == values[k - 1] || texts[k] != texts[k - 1];
+        if (distinct)
+            break;
     }
     return texts;
 }
@@ -221,13 +232,17 @@ std::size_t RunSweep(const TSweepRequest& request, const std::function<void(std:
                     if (job >= total)
                         break;
                     TSweepLine line = RunPoint(request, job, *table);
+                    bool last = false;
                     {
                         const std::lock_guard lock(mutex);
                         lines[job] = std::move(line);
                         done[job] = 1;
-                        ++completed;
+                        last = ++completed == total;
                     }
-                    lineReady.notify_one();
+                    // The caller looks every few milliseconds; waking it for
+                    // every line would cost more than the short runs.
+                    if (last)
+                        lineReady.notify_one();
                 }
             });
         }
@@ -235,8 +250,8 @@ std::size_t RunSweep(const TSweepRequest& request, const std::function<void(std:
         std::size_t delivered = 0;
         std::unique_lock lock(mutex);
         while (delivered < total && !stopRequested()) {
-            lineReady.wait_for(lock, std::chrono::milliseconds(100),
-                               [&] { return done[delivered] || stopRequested(); });
+            lineReady.wait_for(lock, std::chrono::milliseconds(20),
+                               [&] { return completed == total || stopRequested(); });
             std::vector<std::pair<std::size_t, TSweepLine>> ready;
             while (delivered < total && done[delivered]) {
                 ready.emplace_back(delivered, std::move(lines[delivered]));

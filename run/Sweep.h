@@ -20,9 +20,9 @@ inline constexpr std::size_t MaxSweepRuns = 100000;
 // positive), evenly spaced in the logarithm; the ends are exactly from and to.
 std::vector<double> SweepValues(double from, double to, int count, bool logarithmic);
 
-// The texts a field is given for values: the shortest text that reads back as
-// each value, with the decimal symbol; the layer count rounded to the nearest
-// whole number.
+// The texts a field is given for values, with the decimal symbol: each value
+// to the fewest significant digits (six at least) that keep neighbours apart;
+// the layer count rounded to the nearest whole number. The runs use the texts.
 std::vector<std::string> SweepFieldTexts(int field, const std::vector<double>& values, char decimalSymbol);
 
 struct TSweepAxis {
@@ -63,9 +63,9 @@ TFieldTexts SweepTexts(const TSweepRequest& request, std::size_t index);
 unsigned SweepThreads(const TSweepRequest& request);
 
 // Runs every combination. lineDone receives each line on the calling thread in
-// grid order as soon as it and every line before it are done; progress is
-// called on the calling thread about ten times a second with the number of
-// runs done. Setting stop (from a signal handler, say) lets the runs under way
+// grid order, within about 20 ms of it and every line before it being done;
+// progress is called on the calling thread as often with the number of runs
+// done. Setting stop (from a signal handler, say) lets the runs under way
 // finish, starts no more, delivers the lines done in order so far and
 // returns. A refused combination gives a refused line and the sweep goes on.
 // The checks' messages are captured into the lines; the message sink sees none

@@ -236,14 +236,23 @@ INSTANTIATE_TEST_SUITE_P(Values, SweepSpacings,
                                            ValuesCase{"NoValues", 1, 2, 0, false, {}}),
                          CaseName());
 
-TEST(SweepTexts, ReadBackExactlyWithTheDecimalSymbol)
+TEST(SweepTexts, ShortAndDistinctWithTheDecimalSymbol)
 {
-    const std::vector<double> values = SweepValues(0.001, 0.01, 7, true);
-    const std::vector<std::string> texts = SweepFieldTexts(DiameterField, values, ',');
+    const std::vector<double> values = SweepValues(10, 100, 300, false);
+    const std::vector<std::string> texts = SweepFieldTexts(SpeedField, values, ',');
+    EXPECT_EQ(texts.front(), "10");
+    EXPECT_EQ(texts[1], "10,301");
+    EXPECT_EQ(texts.back(), "100");
     for (std::size_t k = 0; k < values.size(); ++k) {
         EXPECT_EQ(texts[k].find('.'), std::string::npos) << texts[k];
-        EXPECT_EQ(TextToReal(texts[k], ','), values[k]) << texts[k];
+        EXPECT_NEAR(*TextToReal(texts[k], ','), values[k], 5e-6 * values[k]) << texts[k];
+        if (k > 0) {
+            EXPECT_NE(texts[k], texts[k - 1]);
+        }
     }
+    // Neighbours closer than six digits can tell get more.
+    EXPECT_EQ(SweepFieldTexts(SpeedField, SweepValues(66, 66.0001, 3, false), '.'),
+              (std::vector<std::string>{"66", "66.00005", "66.0001"}));
     EXPECT_EQ(SweepFieldTexts(LayersField, {2.6, 10, 99.5}, ','), (std::vector<std::string>{"3", "10", "100"}));
     EXPECT_EQ(SweepFieldTexts(SpeedField, {1e-5, 66}, '.'), (std::vector<std::string>{"1e-05", "66"}));
 }
