@@ -575,8 +575,9 @@ void PrintExact(const TInputConditions& c, const TResultTable& table, TExactSolu
         Print("The series took " + std::to_string(first.Terms) + (first.Terms == 1 ? " term" : " terms") +
               " at z = " + DecimalText(table.Z[2], zDecimals, symbol) + " cm and " + std::to_string(last.Terms) +
               " at z = " + DecimalText(table.Z[table.RowCount], zDecimals, symbol) +
-              " cm, summed until the next term cannot change a double; term n decays as exp(-lambda_n^2 a z / R^2)"
-              " with lambda_n growing like n pi, so near z = 0 more terms are needed.");
+              " cm: terms are added until the next cannot change a double.");
+        Print("Term n falls off as exp(-lambda_n^2 a z / R^2) with lambda_n close to n pi, so near z = 0 it takes "
+              "more.");
     }
     if (!comparison.Complete)
         Print("Rows marked - lie so close to z = 0 that the series did not settle within " +
