@@ -168,8 +168,10 @@ std::optional<double> TExactSolution::TemperatureAtRadius(double z, double radiu
     return Temperature(sum.Theta);
 }
 
-std::optional<double> TExactSolution::FourierNumberToReach(TargetQuantity quantity, double target)
+std::optional<double> TExactSolution::FourierNumberToReach(TargetQuantity quantity, double target, bool* converged)
 {
+    if (converged)
+        *converged = true;
     const Extended initial = conditions_.InitialTemperature;
     const Extended outer = conditions_.OuterTemperature;
     if (!TargetWithinRange(target, conditions_))
@@ -216,13 +218,15 @@ std::optional<double> TExactSolution::FourierNumberToReach(TargetQuantity quanti
             g, low, high, gLow, gHigh, boost::math::tools::eps_tolerance<double>(), iterations);
         return Store((Extended(bracket.first) + bracket.second) / 2);
     } catch (const SeriesNotConverged&) {
+        if (converged)
+            *converged = false;
         return std::nullopt;
     }
 }
 
-TTargetCrossing TExactSolution::Crossing(TargetQuantity quantity, double target)
+TTargetCrossing TExactSolution::Crossing(TargetQuantity quantity, double target, bool* converged)
 {
-    const std::optional<double> fourier = FourierNumberToReach(quantity, target);
+    const std::optional<double> fourier = FourierNumberToReach(quantity, target, converged);
     if (!fourier)
         return {};
     const double z = Store((Extended(*fourier) * radius_) * radius_ / a_);
@@ -231,9 +235,9 @@ TTargetCrossing TExactSolution::Crossing(TargetQuantity quantity, double target)
     return {true, z, Store(Extended(z) / TravelSpeed(conditions_))};
 }
 
-std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, double target)
+std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, double target, bool* converged)
 {
-    const std::optional<double> fourier = FourierNumberToReach(quantity, target);
+    const std::optional<double> fourier = FourierNumberToReach(quantity, target, converged);
     if (!fourier || *fourier == 0.0)
         return std::nullopt;
     const TInputConditions& c = conditions_;
@@ -255,6 +259,8 @@ TExactComparison CompareWithExact(const TResultTable& table, const TInputConditi
     for (std::int32_t i = 1; i <= table.RowCount; ++i) {
         const TExactValues values = exact.At(table.Z[i]);
         comparison.Rows.push_back(values);
+        if (i == 1)
+            continue;
         if (!values.Converged) {
             comparison.Complete = false;
             continue;

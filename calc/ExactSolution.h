@@ -49,18 +49,19 @@ public:
     // The dimensionless time at which quantity reaches target, refined to
     // double precision; 0 for the initial temperature, nullopt when it is never
     // reached (the surroundings' temperature, or outside the range) or the
-    // series does not converge that close to z = 0.
-    std::optional<double> FourierNumberToReach(TargetQuantity quantity, double target);
+    // series does not converge that close to z = 0, which converged (when
+    // given) then tells.
+    std::optional<double> FourierNumberToReach(TargetQuantity quantity, double target, bool* converged = nullptr);
 
     // The exact crossing within the conditions' length; Reached is false when
-    // the target lies beyond it or cannot be found.
-    TTargetCrossing Crossing(TargetQuantity quantity, double target);
+    // the target lies beyond it or cannot be found (converged false).
+    TTargetCrossing Crossing(TargetQuantity quantity, double target, bool* converged = nullptr);
 
     // The largest speed, m/min, at which quantity reaches target within the
     // length: the crossing's dimensionless time fixes it in closed form.
     // nullopt when no finite speed answers (the target is the initial or the
-    // surroundings' temperature) or it cannot be found.
-    std::optional<double> FastestSpeed(TargetQuantity quantity, double target);
+    // surroundings' temperature) or it cannot be found (converged false).
+    std::optional<double> FastestSpeed(TargetQuantity quantity, double target, bool* converged = nullptr);
 
 private:
     struct Term {
@@ -102,6 +103,7 @@ struct TExactComparison {
 };
 
 // The exact values at every row's z of a table marched from conditions, and
-// where the march strays furthest from them.
+// where the march strays furthest from them after the first row (which is
+// the initial temperature in both).
 TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& conditions,
                                   TExactSolution& exact);

@@ -264,9 +264,12 @@ int SolveSpeed(const Answers& answers, const TInputConditions& c, char symbol)
         break;
     }
     TExactSolution exact(c);
-    const std::optional<double> exactSpeed = exact.FastestSpeed(answers.quantity, target);
+    bool converged = true;
+    const std::optional<double> exactSpeed = exact.FastestSpeed(answers.quantity, target, &converged);
     if (exactSpeed)
         Print("  exact solution: " + Figure(*exactSpeed, symbol) + " m/min");
+    else if (!converged)
+        Print("  exact solution: not available (the series does not settle so close to z = 0)");
     else if (target == c.InitialTemperature)
         Print("  exact solution: every speed (the bar starts at the target)");
     else
@@ -525,9 +528,12 @@ void PrintTargets(const Answers& answers, const TInputConditions& c, const TResu
         line += crossing.Reached ? CrossingText(crossing, symbol)
                                  : "not reached within the length of " + Figure(c.Length, symbol) + " cm";
         if (answers.exact) {
-            const TTargetCrossing exactCrossing = exact.Crossing(quantity, target);
+            bool converged = true;
+            const TTargetCrossing exactCrossing = exact.Crossing(quantity, target, &converged);
             line += exactCrossing.Reached ? "; exact solution: " + CrossingText(exactCrossing, symbol)
-                                          : "; exact solution: not within the length";
+                    : converged           ? "; exact solution: not within the length"
+                                          : "; exact solution: not available (the series does not settle so close "
+                                            "to z = 0)";
         }
         Print(line);
     }
@@ -589,26 +595,26 @@ void PrintExact(const TInputConditions& c, const TResultTable& table, TExactSolu
 void AddAnswerOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(
-        "target", "Target temperature, C: where the mean, the axis and the surface first reach it.", "T"));
+        "target", "Target temperature, C: where the mean, the axis and the surface first reach it", "T"));
     parser.addOption(QCommandLineOption(
-        "of", "The temperature that --solve and --sweep follow to the target: mean (default), axis or surface.",
+        "of", "The temperature that --solve and --sweep follow to the target: mean (default), axis or surface",
         "quantity"));
     parser.addOption(QCommandLineOption(
         "exact", "Also print the exact solution of the same model beside the march at every row, and with "
-                 "--target its crossings."));
+                 "--target its crossings"));
     parser.addOption(QCommandLineOption(
         "solve", "With --target: 'speed' finds the fastest line speed at which the --of temperature reaches the "
-                 "target within the length. Writes no result file.",
+                 "target within the length. Writes no result file",
         "speed"));
     parser.addOption(QCommandLineOption(
         "sweep",
         "Vary one input over COUNT values from FROM to TO, evenly spaced (NAME=FROM:TO:COUNT) or evenly in the "
         "logarithm (NAME=log:FROM:TO:COUNT); NAME is the option of any of the eleven inputs. Repeat for a grid. "
-        "Prints one summary line per run; writes no result file.",
+        "Prints one summary line per run; writes no result file",
         "NAME=FROM:TO:COUNT"));
     parser.addOption(QCommandLineOption(
-        "csv", "With --sweep: write the summary as CSV to FILE (- for standard output).", "FILE"));
-    parser.addOption(QCommandLineOption("jobs", "With --sweep: threads to use (default one per core).", "N"));
+        "csv", "With --sweep: write the summary as CSV to FILE (- for standard output)", "FILE"));
+    parser.addOption(QCommandLineOption("jobs", "With --sweep: threads to use (default one per core)", "N"));
 }
 
 std::optional<int> AnswerInsteadOfRun(const QCommandLineParser& parser, const TFieldTexts& texts)

@@ -243,6 +243,35 @@ TEST_F(ExactSolutionTest, CrossingAndFastestSpeedInvertTheSeries)
     EXPECT_FALSE(exact.Crossing(TargetQuantity::Mean, 29.0).Reached);
 }
 
+// A bar 2 m thick over a 0.3 cm path: the dimensionless times are so small
+// that the sums give up. Such rows are marked and left out of the deviations;
+// the crossing and the speed say why they are missing.
+TEST_F(ExactSolutionTest, RowsTooCloseToTheStartAreMarked)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Diameter = 200.0;
+    c.Length = 0.3;
+    c.Increment = 0.1;
+    const auto table = March(c);
+    TExactSolution exact(c);
+    const TExactComparison comparison = CompareWithExact(*table, c, exact);
+    EXPECT_FALSE(comparison.Complete);
+    EXPECT_TRUE(comparison.Rows[0].Converged);
+    for (std::size_t k = 1; k < comparison.Rows.size(); ++k) {
+        EXPECT_FALSE(comparison.Rows[k].Converged);
+        EXPECT_EQ(comparison.Rows[k].Terms, ExactSeriesMaxTerms);
+    }
+    EXPECT_EQ(comparison.Mean.Row, 0);
+    bool converged = true;
+    EXPECT_FALSE(exact.Crossing(TargetQuantity::Surface, 189.0, &converged).Reached);
+    EXPECT_FALSE(converged);
+    converged = true;
+    EXPECT_FALSE(exact.FastestSpeed(TargetQuantity::Surface, 189.0, &converged));
+    EXPECT_FALSE(converged);
+    // Far enough along, the same bar's series settles again.
+    EXPECT_TRUE(exact.At(1000.0).Converged);
+}
+
 TEST_F(ExactSolutionTest, HeatingMirrorsCooling)
 {
     TInputConditions heating = DefaultConditions("unused");
