@@ -32,6 +32,8 @@ struct TextbookCase {
     double firstCoefficient;
 };
 
+void PrintTo(const TextbookCase& c, std::ostream* out) { *out << c.name; }
+
 class TextbookTables : public ::testing::TestWithParam<TextbookCase> {};
 
 TEST_P(TextbookTables, FirstEigenvalueToFourDecimals)

@@ -13,6 +13,8 @@ struct SearchCase {
     double startSpeed;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
+
 class FastestSpeeds : public CoreTest, public ::testing::WithParamInterface<SearchCase> {};
 
 // The speed found reaches the target within the length in a direct run, and

@@ -211,6 +211,8 @@ struct ValuesCase {
     std::vector<double> values;
 };
 
+void PrintTo(const ValuesCase& c, std::ostream* out) { *out << c.name; }
+
 class SweepSpacings : public ::testing::TestWithParam<ValuesCase> {};
 
 TEST_P(SweepSpacings, EndsExactAndEvenSteps)
@@ -262,6 +264,8 @@ struct NumberTextCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const NumberTextCase& c, std::ostream* out) { *out << c.name; }
 
 class AnswerNumberTexts : public ::testing::TestWithParam<NumberTextCase> {};
 

@@ -35,6 +35,8 @@ struct CrossingCase {
     double z;
 };
 
+void PrintTo(const CrossingCase& c, std::ostream* out) { *out << c.name; }
+
 class FirstCrossings : public ::testing::TestWithParam<CrossingCase> {};
 
 TEST_P(FirstCrossings, InterpolateBetweenTheRowsAroundIt)
@@ -70,6 +72,8 @@ struct RangeCase {
     double target;
     bool within;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
 
 class TargetRanges : public ::testing::TestWithParam<RangeCase> {};
 
