@@ -298,7 +298,7 @@ TEST_F(AnswersCliTest, CommaLocaleSweepUsesCommasAndSemicolons)
 TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
 {
     const Result result = Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
-                              "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 1");
+                              "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_GE(lines.size(), 2u);

@@ -139,11 +139,15 @@ TEST_F(SweepTest, TargetOutsideARunsRangeIsNotedOnItsLine)
 }
 
 // A stop before the start runs nothing; a stop during the sweep delivers a
-// prefix in grid order.
+// prefix in grid order. The runs are the largest the checks admit (about
+// 10 ms each), so the sweep is still far from done when the stop comes.
 TEST_F(SweepTest, StopDeliversTheLinesDoneInOrder)
 {
     TSweepRequest request;
     request.Base = DefaultTexts("unused.txt");
+    request.Base[LayersField] = "100";
+    request.Base[LengthField] = "100";
+    request.Base[IncrementField] = "0.1";
     request.Axes = {Axis(SpeedField, SweepValues(10, 100, 200, false))};
     request.Threads = 2;
     std::atomic<bool> stop{true};
