@@ -7,16 +7,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "calc/ExactSolution.h"
 #include "calc/March.h"
+#include "calc/SpeedSearch.h"
 #include "linalg/LinEq.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/ResultFile.h"
 #include "run/InputChecks.h"
+#include "run/Sweep.h"
 
 namespace {
 
@@ -115,6 +119,55 @@ void BM_ReplayLinEq(benchmark::State& state)
     }
 }
 
+// 400 runs at the defaults but for the speed, 40 to 100 m/min, each through
+// the checks; on one thread and on every core.
+void Sweep400(benchmark::State& state, unsigned threads)
+{
+    TSweepRequest request;
+    request.Base = DefaultFieldTexts('.');
+    request.Axes = {{SpeedField, SweepFieldTexts(SpeedField, SweepValues(40, 100, 400, false), '.')}};
+    request.Target = 60.0;
+    request.Threads = threads;
+    std::size_t lines = 0;
+    for (auto _ : state)
+        lines += RunSweep(request, [](std::size_t, const TSweepLine& line) { benchmark::DoNotOptimize(line.Mean); });
+    state.counters["threads"] = SweepThreads(request);
+    state.counters["runs"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+
+void BM_SweepOneThread(benchmark::State& state) { Sweep400(state, 1); }
+void BM_SweepAllCores(benchmark::State& state) { Sweep400(state, 0); }
+
+// The exact values at every row of the largest table, eigenvalues included.
+void BM_ExactSolution1001Rows(benchmark::State& state)
+{
+    const TInputConditions c = WorstCase();
+    auto table = std::make_unique<TResultTable>();
+    MarchTable(c, *table);
+    int terms = 0;
+    for (auto _ : state) {
+        TExactSolution exact(c);
+        const TExactComparison comparison = CompareWithExact(*table, c, exact);
+        terms = comparison.Rows[1].Terms;
+        benchmark::DoNotOptimize(comparison.Mean.Deviation);
+    }
+    state.counters["rows"] = table->RowCount;
+    state.counters["terms at z = 0.1"] = terms;
+}
+
+// The fastest speed at which the defaults' mean reaches 60 C within 200 cm.
+void BM_SpeedSearch(benchmark::State& state)
+{
+    const TInputConditions c = DefaultConditions();
+    int runs = 0;
+    for (auto _ : state) {
+        const TSpeedSearch search = FindFastestSpeed(c, TargetQuantity::Mean, 60.0);
+        runs = search.Runs;
+        benchmark::DoNotOptimize(search.Speed);
+    }
+    state.counters["marches"] = runs;
+}
+
 BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DefaultRun_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarchWorstCase)->Unit(benchmark::kMillisecond);
@@ -123,6 +176,11 @@ BENCHMARK(BM_WholeRunWorstCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRunWorstCase_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveLinEq)->Arg(11)->Arg(101)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplayLinEq)->Arg(11)->Arg(101)->Unit(benchmark::kMicrosecond);
+// Wall-clock time: the work is on other threads.
+BENCHMARK(BM_SweepOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SweepAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExactSolution1001Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeedSearch)->Unit(benchmark::kMillisecond);
 
 // Remembers the time per iteration of every run, to print the ratios.
 template <class Base>
@@ -152,6 +210,11 @@ void RunAndPrintRatios(Reporter& reporter)
     const auto replay = reporter.seconds.find("BM_ReplayLinEq/101");
     if (solve != reporter.seconds.end() && replay != reporter.seconds.end() && replay->second > 0)
         std::fprintf(stderr, "ratio BM_SolveLinEq/101 / BM_ReplayLinEq/101 = %.1f\n", solve->second / replay->second);
+    const auto oneThread = reporter.seconds.find("BM_SweepOneThread/real_time");
+    const auto allCores = reporter.seconds.find("BM_SweepAllCores/real_time");
+    if (oneThread != reporter.seconds.end() && allCores != reporter.seconds.end() && allCores->second > 0)
+        std::fprintf(stderr, "ratio BM_SweepOneThread / BM_SweepAllCores = %.2f (%u cores)\n",
+                     oneThread->second / allCores->second, std::thread::hardware_concurrency());
 }
 
 class SilentSink final : public MessageSink {

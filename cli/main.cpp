@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "cli/Answers.h"
 #include "platform/DecimalSymbol.h"
 #include "run/InputChecks.h"
 #include "run/RunSequence.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
                                             QString::fromLatin1(option.description) + " (default " + defaultText + ")",
                                             "text", defaultText));
     }
+    AddAnswerOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
         return UsageError;
@@ -93,6 +95,9 @@ int main(int argc, char* argv[])
         texts[static_cast<std::size_t>(option.field)] =
             parser.value(QString::fromLatin1(option.name)).toLocal8Bit().toStdString();
 
+    if (const std::optional<int> answered = AnswerInsteadOfRun(parser, texts))
+        return *answered;
+
     TInputConditions conditions;
     const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions] {
         std::error_code error;
@@ -102,7 +107,7 @@ int main(int argc, char* argv[])
     });
     switch (outcome) {
     case RunOutcome::Completed:
-        return Success;
+        return AnswerAfterRun(parser, conditions);
     case RunOutcome::Refused:
         return InputRefused;
     case RunOutcome::FileNotCreated:

@@ -1,0 +1,273 @@
+#include "calc/ExactSolution.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <boost/math/special_functions/bessel.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+
+namespace {
+
+using Extended = long double;
+
+inline double Store(Extended value) { return static_cast<double>(value); }
+
+double J0(double x) { return std::cyl_bessel_j(0.0, x); }
+double J1(double x) { return std::cyl_bessel_j(1.0, x); }
+
+// The n-th root lies between the (n - 1)-th zero of J1 (0 for the first) and
+// the n-th zero of J0, where lambda * J1 - biot * J0 takes opposite signs.
+double RefineEigenvalue(double biot, double low, double high)
+{
+    auto f = [biot](double lambda) { return lambda * J1(lambda) - biot * J0(lambda); };
+    const double fLow = f(low);
+    const double fHigh = f(high);
+    if (fLow == 0.0)
+        return low;
+    if (fHigh == 0.0)
+        return high;
+    std::uintmax_t iterations = 200;
+    const std::pair<double, double> bracket =
+        boost::math::tools::toms748_solve(f, low, high, fLow, fHigh, boost::math::tools::eps_tolerance<double>(), iterations);
+    // The bracket is a few units in the last place wide: keep the better end.
+    return std::fabs(f(bracket.first)) <= std::fabs(f(bracket.second)) ? bracket.first : bracket.second;
+}
+
+// Eigenvalues first .. first + count - 1.
+std::vector<double> EigenvalueRange(double biot, int first, int count)
+{
+    std::vector<double> zerosOfJ0(static_cast<std::size_t>(count));
+    std::vector<double> zerosOfJ1(static_cast<std::size_t>(count));
+    boost::math::cyl_bessel_j_zero(0.0, first, static_cast<unsigned>(count), zerosOfJ0.begin());
+    if (first > 1)
+        boost::math::cyl_bessel_j_zero(1.0, first - 1, static_cast<unsigned>(count), zerosOfJ1.begin());
+    else if (count > 1)
+        boost::math::cyl_bessel_j_zero(1.0, 1, static_cast<unsigned>(count - 1), zerosOfJ1.begin() + 1);
+    std::vector<double> roots(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+        const double low = (first == 1 && k == 0) ? 0.0 : zerosOfJ1[k];
+        roots[k] = RefineEigenvalue(biot, low, zerosOfJ0[k]);
+    }
+    return roots;
+}
+
+struct SeriesNotConverged {};
+
+} // namespace
+
+std::vector<double> ConvectiveCylinderEigenvalues(double biot, int count)
+{
+    if (count <= 0)
+        return {};
+    return EigenvalueRange(biot, 1, count);
+}
+
+TExactSolution::TExactSolution(const TInputConditions& c)
+    : conditions_(c)
+{
+    const double v = TravelSpeed(c);
+    radius_ = Store(Extended(c.Diameter) / 2);
+    a_ = Store(Extended(c.Conductivity) / ((Extended(c.Density) * c.SpecificHeat) * v));
+    biot_ = Store((Extended(c.HeatTransferCoeff) * radius_) / c.Conductivity);
+}
+
+double TExactSolution::FourierNumber(double z) const
+{
+    return Store((Extended(a_) * z) / (Extended(radius_) * radius_));
+}
+
+const TExactSolution::Term& TExactSolution::TermAt(int n)
+{
+    if (static_cast<int>(terms_.size()) < n) {
+        const int first = static_cast<int>(terms_.size()) + 1;
+        int count = std::max(n - first + 1, std::max(static_cast<int>(terms_.size()), 32));
+        count = std::min(count, ExactSeriesMaxTerms + 1 - first);
+        const std::vector<double> roots = EigenvalueRange(biot_, first, count);
+        const Extended biot = biot_;
+        for (const double root : roots) {
+            const Extended lambda = root;
+            // At a root J0 = lambda * J1 / biot; of the two forms the one away
+            // from a zero of its Bessel function keeps its digits.
+            const Extended j0 = biot_ > 1.0 ? lambda * J1(root) / biot : Extended(J0(root));
+            const Extended denominator = lambda * lambda + biot * biot;
+            terms_.push_back({lambda, (2 * biot) / (j0 * denominator), (2 * biot) / denominator,
+                              (4 * biot * biot) / ((lambda * lambda) * denominator)});
+        }
+    }
+    return terms_[static_cast<std::size_t>(n - 1)];
+}
+
+// Adds terms until the next one cannot change the double sum. The factor
+// exp(-lambda^2 * Fo) decays fast once lambda^2 * Fo is large, and lambda_n
+// grows like n * pi, so near z = 0 (small Fo) many more terms are needed.
+template <class Coefficient>
+TExactSolution::Sum TExactSolution::SumSeries(long double fourier, Coefficient coefficient)
+{
+    Extended sum = 0;
+    for (int n = 1; n <= ExactSeriesMaxTerms; ++n) {
+        const Term& term = TermAt(n);
+        const Extended next = sum + coefficient(term) * std::exp(-(term.Lambda * term.Lambda) * fourier);
+        if (Store(next) == Store(sum))
+            return {sum, n - 1, true};
+        sum = next;
+    }
+    return {sum, ExactSeriesMaxTerms, false};
+}
+
+TExactSolution::Sum TExactSolution::Theta(TargetQuantity quantity, long double fourier)
+{
+    if (fourier == 0)
+        return {1, 0, true};
+    switch (quantity) {
+    case TargetQuantity::Axis:
+        return SumSeries(fourier, [](const Term& t) { return t.AxisCoefficient; });
+    case TargetQuantity::Surface:
+        return SumSeries(fourier, [](const Term& t) { return t.SurfaceCoefficient; });
+    case TargetQuantity::Mean:
+        break;
+    }
+    return SumSeries(fourier, [](const Term& t) { return t.MeanCoefficient; });
+}
+
+double TExactSolution::Temperature(long double theta) const
+{
+    return Store(conditions_.OuterTemperature +
+                 (Extended(conditions_.InitialTemperature) - conditions_.OuterTemperature) * theta);
+}
+
+TExactValues TExactSolution::At(double z)
+{
+    TExactValues values;
+    if (z == 0.0) {
+        values.Axis = values.Surface = values.Mean = conditions_.InitialTemperature;
+        return values;
+    }
+    const Extended fourier = FourierNumber(z);
+    const Sum axis = Theta(TargetQuantity::Axis, fourier);
+    const Sum surface = Theta(TargetQuantity::Surface, fourier);
+    const Sum mean = Theta(TargetQuantity::Mean, fourier);
+    values.Axis = Temperature(axis.Theta);
+    values.Surface = Temperature(surface.Theta);
+    values.Mean = Temperature(mean.Theta);
+    values.Terms = std::max(axis.Terms, std::max(surface.Terms, mean.Terms));
+    values.Converged = axis.Converged && surface.Converged && mean.Converged;
+    return values;
+}
+
+std::optional<double> TExactSolution::TemperatureAtRadius(double z, double radiusFraction)
+{
+    if (z == 0.0)
+        return conditions_.InitialTemperature;
+    const Extended fourier = FourierNumber(z);
+    const Sum sum = SumSeries(fourier, [radiusFraction](const Term& t) {
+        return t.AxisCoefficient * Extended(J0(Store(t.Lambda * radiusFraction)));
+    });
+    if (!sum.Converged)
+        return std::nullopt;
+    return Temperature(sum.Theta);
+}
+
+std::optional<double> TExactSolution::FourierNumberToReach(TargetQuantity quantity, double target, bool* converged)
+{
+    if (converged)
+        *converged = true;
+    const Extended initial = conditions_.InitialTemperature;
+    const Extended outer = conditions_.OuterTemperature;
+    if (!TargetWithinRange(target, conditions_))
+        return std::nullopt;
+    if (target == conditions_.InitialTemperature)
+        return 0.0;
+    if (target == conditions_.OuterTemperature)
+        return std::nullopt;
+    const double wanted = Store((Extended(target) - outer) / (initial - outer));
+
+    // theta falls from 1 to 0 as Fo grows; g > 0 before the crossing.
+    auto g = [&](double fourier) {
+        const Sum sum = Theta(quantity, fourier);
+        if (!sum.Converged)
+            throw SeriesNotConverged{};
+        return Store(sum.Theta - wanted);
+    };
+    try {
+        double low = 0.01;
+        double gLow = g(low);
+        double high = low;
+        double gHigh = gLow;
+        if (gLow > 0) {
+            while (gHigh > 0) {
+                low = high;
+                gLow = gHigh;
+                high *= 4;
+                gHigh = g(high);
+            }
+        } else {
+            while (gLow <= 0) {
+                if (gLow == 0)
+                    return low;
+                high = low;
+                gHigh = gLow;
+                low /= 4;
+                gLow = g(low);
+            }
+        }
+        if (gHigh == 0)
+            return high;
+        std::uintmax_t iterations = 200;
+        const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+            g, low, high, gLow, gHigh, boost::math::tools::eps_tolerance<double>(), iterations);
+        return Store((Extended(bracket.first) + bracket.second) / 2);
+    } catch (const SeriesNotConverged&) {
+        if (converged)
+            *converged = false;
+        return std::nullopt;
+    }
+}
+
+TTargetCrossing TExactSolution::Crossing(TargetQuantity quantity, double target, bool* converged)
+{
+    const std::optional<double> fourier = FourierNumberToReach(quantity, target, converged);
+    if (!fourier)
+        return {};
+    const double z = Store((Extended(*fourier) * radius_) * radius_ / a_);
+    if (!(z <= conditions_.Length))
+        return {};
+    return {true, z, Store(Extended(z) / TravelSpeed(conditions_))};
+}
+
+std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, double target, bool* converged)
+{
+    const std::optional<double> fourier = FourierNumberToReach(quantity, target, converged);
+    if (!fourier || *fourier == 0.0)
+        return std::nullopt;
+    const TInputConditions& c = conditions_;
+    // z = Fo * R^2 * rho * c * v / k reaches the length at this v, cm/s.
+    const Extended v = (Extended(c.Length) * c.Conductivity) /
+                       ((((Extended(c.Density) * c.SpecificHeat) * radius_) * radius_) * *fourier);
+    return Store((v * 60) / 100);
+}
+
+TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& c, TExactSolution& exact)
+{
+    TExactComparison comparison;
+    comparison.Rows.reserve(static_cast<std::size_t>(table.RowCount));
+    auto consider = [](TLargestDeviation& largest, double march, double exactValue, double z, std::int32_t row) {
+        const double deviation = Store(Extended(march) - exactValue);
+        if (largest.Row == 0 || std::fabs(deviation) > std::fabs(largest.Deviation))
+            largest = {deviation, z, row};
+    };
+    for (std::int32_t i = 1; i <= table.RowCount; ++i) {
+        const TExactValues values = exact.At(table.Z[i]);
+        comparison.Rows.push_back(values);
+        if (i == 1)
+            continue;
+        if (!values.Converged) {
+            comparison.Complete = false;
+            continue;
+        }
+        consider(comparison.Axis, table.T[i][1], values.Axis, table.Z[i], i);
+        consider(comparison.Surface, table.T[i][c.Layers + 1], values.Surface, table.Z[i], i);
+        consider(comparison.Mean, table.TAV[i], values.Mean, table.Z[i], i);
+    }
+    return comparison;
+}

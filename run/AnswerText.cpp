@@ -1,0 +1,75 @@
+#include "run/AnswerText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string WithSymbol(std::string text, char decimalSymbol)
+{
+    for (char& c : text)
+        if (c == '.')
+            c = decimalSymbol;
+    return text;
+}
+
+bool AllZeroDigits(const std::string& text)
+{
+    for (const char c : text)
+        if (c >= '1' && c <= '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string DecimalText(double value, int decimals, char decimalSymbol)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (!text.empty() && text.front() == '-' && AllZeroDigits(text))
+        text.erase(0, 1);
+    return WithSymbol(text, decimalSymbol);
+}
+
+std::string SignificantText(double value, int digits, char decimalSymbol)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    std::string text(buffer, result.ptr);
+    if (!text.empty() && text.front() == '-' && AllZeroDigits(text))
+        text.erase(0, 1);
+    return WithSymbol(text, decimalSymbol);
+}
+
+std::string ShortestText(double value, char decimalSymbol)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return WithSymbol(std::string(buffer, result.ptr), decimalSymbol);
+}
+
+int DecimalsForStep(double increment)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, increment, std::chars_format::fixed);
+    const std::string text(buffer, result.ptr);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos)
+        return 0;
+    const int decimals = static_cast<int>(text.size() - point - 1);
+    return decimals < 6 ? decimals : 6;
+}
+
+std::string TargetRefusalText(double target, const TInputConditions& c, char decimalSymbol)
+{
+    auto text = [decimalSymbol](double value) { return SignificantText(value, 15, decimalSymbol) + " C"; };
+    const bool heating = c.InitialTemperature < c.OuterTemperature;
+    const double low = heating ? c.InitialTemperature : c.OuterTemperature;
+    const double high = heating ? c.OuterTemperature : c.InitialTemperature;
+    const std::string lowText = text(low) + (heating ? " (initial temperature)" : " (surroundings)");
+    const std::string highText = text(high) + (heating ? " (surroundings)" : " (initial temperature)");
+    return "Target temperature " + text(target) + " is outside the range from " + lowText + " to " + highText +
+           ": the bar never reaches it";
+}

@@ -1,0 +1,283 @@
+#include "run/Sweep.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "calc/March.h"
+#include "platform/MessageSink.h"
+#include "run/AnswerText.h"
+
+namespace {
+
+using Extended = long double;
+
+inline double Store(Extended value) { return static_cast<double>(value); }
+
+// The message of the run under way on this thread, while a sweep runs.
+thread_local std::string* pointMessage = nullptr;
+
+// Installed for the length of a sweep: a message shown on a sweep's thread
+// belongs to its line; any other goes where it went before.
+class SweepMessageSink final : public MessageSink {
+public:
+    SweepMessageSink() : previous_(SetMessageSink(this)) {}
+    ~SweepMessageSink() override { SetMessageSink(previous_); }
+    SweepMessageSink(const SweepMessageSink&) = delete;
+    SweepMessageSink& operator=(const SweepMessageSink&) = delete;
+
+    void ShowMessage(std::string_view text) override
+    {
+        if (!Capture(text)) {
+            const std::lock_guard lock(mutex_);
+            previous_->ShowMessage(text);
+        }
+    }
+    void ShowErrorReport(std::string_view text) override
+    {
+        if (!Capture(text)) {
+            const std::lock_guard lock(mutex_);
+            previous_->ShowErrorReport(text);
+        }
+    }
+
+private:
+    static bool Capture(std::string_view text)
+    {
+        if (!pointMessage)
+            return false;
+        if (pointMessage->empty())
+            pointMessage->assign(text);
+        return true;
+    }
+
+    MessageSink* previous_;
+    std::mutex mutex_;
+};
+
+struct CaptureMessages {
+    explicit CaptureMessages(std::string& message) { pointMessage = &message; }
+    ~CaptureMessages() { pointMessage = nullptr; }
+    CaptureMessages(const CaptureMessages&) = delete;
+    CaptureMessages& operator=(const CaptureMessages&) = delete;
+};
+
+TSweepLine RunPoint(const TSweepRequest& request, std::size_t index, TResultTable& table)
+{
+    TSweepLine line;
+    try {
+        const TFieldTexts texts = SweepTexts(request, index);
+        TInputConditions conditions;
+        bool accepted = false;
+        {
+            const CaptureMessages capture(line.Message);
+            accepted = CheckConditions(conditions, texts);
+        }
+        if (!accepted) {
+            line.Refused = true;
+            return line;
+        }
+        MarchTable(conditions, table);
+        const std::int32_t last = table.RowCount;
+        line.Axis = table.T[last][1];
+        line.Surface = table.T[last][conditions.Layers + 1];
+        line.Mean = table.TAV[last];
+        if (request.Target) {
+            line.TargetInRange = TargetWithinRange(*request.Target, conditions);
+            if (line.TargetInRange)
+                line.Crossing = FindTargetCrossing(table, conditions, request.Quantity, *request.Target);
+        }
+    } catch (const std::exception& error) {
+        line = TSweepLine{};
+        line.Refused = true;
+        line.Message = error.what();
+    } catch (...) {
+        line = TSweepLine{};
+        line.Refused = true;
+        line.Message = "Unknown error";
+    }
+    return line;
+}
+
+} // namespace
+
+std::vector<double> SweepValues(double from, double to, int count, bool logarithmic)
+{
+    std::vector<double> values;
+    if (count <= 0)
+        return values;
+    values.reserve(static_cast<std::size_t>(count));
+    const Extended logFrom = logarithmic ? std::log(Extended(from)) : 0;
+    const Extended logTo = logarithmic ? std::log(Extended(to)) : 0;
+    for (int k = 0; k < count; ++k) {
+        if (k == 0 || count == 1) {
+            values.push_back(from);
+        } else if (k == count - 1) {
+            values.push_back(to);
+        } else {
+            const Extended fraction = Extended(k) / (count - 1);
+            values.push_back(logarithmic ? Store(std::exp(logFrom + (logTo - logFrom) * fraction))
+                                         : Store(from + (Extended(to) - from) * fraction));
+        }
+    }
+    return values;
+}
+
+std::vector<std::string> SweepFieldTexts(int field, const std::vector<double>& values, char decimalSymbol)
+{
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    if (field == LayersField) {
+        for (const double value : values) {
+            // Beyond the 32-bit range the checks refuse the text as they would any other.
+            const double rounded = std::round(value);
+            texts.push_back(std::fabs(rounded) < 1e18 ? std::to_string(static_cast<long long>(rounded))
+                                                      : ShortestText(rounded, decimalSymbol));
+        }
+        return texts;
+    }
+    // As few significant digits as keep the values apart, six at least, so
+    // that a line shows the value its run used and reads like one typed.
+    for (int digits = 6; digits <= 17; ++digits) {
+        texts.clear();
+        for (const double value : values)
+            texts.push_back(SignificantText(value, digits, decimalSymbol));
+        bool distinct = true;
+        for (std::size_t k = 1; k < texts.size() && distinct; ++k)
+            distinct = values[k] == values[k - 1] || texts[k] != texts[k - 1];
+        if (distinct)
+            break;
+    }
+    return texts;
+}
+
+std::size_t SweepSize(const TSweepRequest& request)
+{
+    if (request.Axes.empty())
+        return 0;
+    std::size_t size = 1;
+    for (const TSweepAxis& axis : request.Axes) {
+        if (axis.Texts.empty())
+            return 0;
+        if (size > MaxSweepRuns)
+            return MaxSweepRuns + 1; // saturates: more than any sweep runs
+        size *= axis.Texts.size();
+    }
+    return size;
+}
+
+std::vector<std::size_t> SweepPosition(const TSweepRequest& request, std::size_t index)
+{
+    std::vector<std::size_t> position(request.Axes.size());
+    for (std::size_t k = request.Axes.size(); k-- > 0;) {
+        const std::size_t length = request.Axes[k].Texts.size();
+        position[k] = index % length;
+        index /= length;
+    }
+    return position;
+}
+
+TFieldTexts SweepTexts(const TSweepRequest& request, std::size_t index)
+{
+    TFieldTexts texts = request.Base;
+    const std::vector<std::size_t> position = SweepPosition(request, index);
+    for (std::size_t k = 0; k < request.Axes.size(); ++k)
+        texts[static_cast<std::size_t>(request.Axes[k].Field)] = request.Axes[k].Texts[position[k]];
+    return texts;
+}
+
+unsigned SweepThreads(const TSweepRequest& request)
+{
+    unsigned threads = request.Threads;
+    if (threads == 0)
+        threads = std::thread::hardware_concurrency();
+    if (threads == 0)
+        threads = 1;
+    const std::size_t size = SweepSize(request);
+    if (size < threads)
+        threads = static_cast<unsigned>(size > 0 ? size : 1);
+    return threads;
+}
+
+std::size_t RunSweep(const TSweepRequest& request, const std::function<void(std::size_t, const TSweepLine&)>& lineDone,
+                     const std::function<void(std::size_t, std::size_t)>& progress, const std::atomic<bool>* stop)
+{
+    const std::size_t total = SweepSize(request);
+    if (total == 0 || total > MaxSweepRuns)
+        return 0;
+
+    std::vector<TSweepLine> lines(total);
+    std::vector<char> done(total, 0);
+    std::size_t completed = 0;
+    std::mutex mutex;
+    std::condition_variable lineReady;
+    std::atomic<std::size_t> nextJob{0};
+    auto stopRequested = [stop] { return stop && stop->load(); };
+
+    SweepMessageSink sink;
+    {
+        std::vector<std::jthread> workers;
+        const unsigned threads = SweepThreads(request);
+        workers.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                // One table per thread, on the heap: 0.8 MB.
+                const auto table = std::make_unique<TResultTable>();
+                while (!stopRequested()) {
+                    const std::size_t job = nextJob.fetch_add(1);
+                    if (job >= total)
+                        break;
+                    TSweepLine line = RunPoint(request, job, *table);
+                    bool last = false;
+                    {
+                        const std::lock_guard lock(mutex);
+                        lines[job] = std::move(line);
+                        done[job] = 1;
+                        last = ++completed == total;
+                    }
+                    // The caller looks every few milliseconds; waking it for
+                    // every line would cost more than the short runs.
+                    if (last)
+                        lineReady.notify_one();
+                }
+            });
+        }
+
+        std::size_t delivered = 0;
+        std::unique_lock lock(mutex);
+        while (delivered < total && !stopRequested()) {
+            lineReady.wait_for(lock, std::chrono::milliseconds(20),
+                               [&] { return completed == total || stopRequested(); });
+            std::vector<std::pair<std::size_t, TSweepLine>> ready;
+            while (delivered < total && done[delivered]) {
+                ready.emplace_back(delivered, std::move(lines[delivered]));
+                lines[delivered] = TSweepLine{};
+                ++delivered;
+            }
+            const std::size_t completedNow = completed;
+            lock.unlock();
+            for (const auto& [index, line] : ready)
+                lineDone(index, line);
+            if (progress)
+                progress(completedNow, total);
+            lock.lock();
+        }
+        lock.unlock();
+        // A stop lets the runs under way finish; then the lines done in order.
+        workers.clear();
+        lock.lock();
+        std::vector<std::pair<std::size_t, TSweepLine>> ready;
+        while (delivered < total && done[delivered]) {
+            ready.emplace_back(delivered, std::move(lines[delivered]));
+            ++delivered;
+        }
+        lock.unlock();
+        for (const auto& [index, line] : ready)
+            lineDone(index, line);
+        return delivered;
+    }
+}

@@ -1,0 +1,316 @@
+// vorelda-cli's answers beside the result file, run as a user runs them: a
+// child process in a scratch folder.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+        fields.push_back(line.substr(start, at - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class AnswersCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("vorelda-answers-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // prefix goes before the tool (timeout, say); environment sets the locale.
+    Result Run(const std::vector<std::string>& arguments, const std::string& environment = "LC_ALL=C.UTF-8",
+               const std::string& prefix = "")
+    {
+        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " +
+                              environment + " " + prefix + " " + Quoted(VORELDA_CLI);
+        for (const auto& argument : arguments)
+            command += " " + Quoted(argument);
+        command += " > stdout.txt 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.txt"),
+                      ReadText(folder_ / "stderr.txt")};
+        fs::remove(folder_ / "stdout.txt");
+        fs::remove(folder_ / "stderr.txt");
+        return result;
+    }
+
+    std::string CommaLocale()
+    {
+        const fs::path locales = folder_ / "locales";
+        fs::create_directories(locales);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + Quoted((locales / "de_DE.UTF-8").string()) + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
+            return {};
+        return "LOCPATH=" + Quoted(locales.string()) + " LC_ALL=de_DE.UTF-8";
+    }
+
+    fs::path folder_;
+};
+
+// The answers come after the run; its file is byte for byte the file of a
+// run without them.
+TEST_F(AnswersCliTest, TargetAndExactLeaveTheResultFileAsItWas)
+{
+    ASSERT_EQ(Run({}).exitCode, 0);
+    const std::string plain = ReadText(folder_ / "result.txt");
+    fs::remove(folder_ / "result.txt");
+
+    const Result result = Run({"--target=60", "--exact"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadText(folder_ / "result.txt"), plain);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_GT(lines.size(), 45u);
+    EXPECT_TRUE(Contains(lines[0], "Calculation is successfully finished !"));
+    EXPECT_EQ(lines[1], "Exact solution beside the march (Bi = h R / k = 0.07911):");
+    EXPECT_EQ(lines[13], "    50    79.64    79.48    77.52    77.50    78.58    78.49      1");
+    EXPECT_TRUE(Contains(result.out, "  mean     +8.19 C at z = 5 cm\n"));
+    EXPECT_TRUE(Contains(result.out, "Target 60 C, cooling from 190 C in surroundings of 28 C at 66 m/min:\n"
+                                     "  mean:     z = 68.75 cm, t = 0.625 s; exact solution: z = 69.56 cm, t = 0.6323 s\n"))
+        << result.out;
+}
+
+TEST_F(AnswersCliTest, TargetNotReachedWithinAShortPath)
+{
+    const Result result = Run({"--target=150", "--length=1", "--increment=0.01"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "  axis:     not reached within the length of 1 cm\n")) << result.out;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* err;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class AnswerRefusals : public AnswersCliTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Refused before anything runs: no result file, nothing on standard output.
+TEST_P(AnswerRefusals, StopBeforeTheRun)
+{
+    const RefusalCase& c = GetParam();
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, std::string(c.err) + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnswerRefusals,
+    ::testing::Values(
+        RefusalCase{"TargetAboveInitial", {"--target=250"}, 2,
+                    "Target temperature 250 C is outside the range from 28 C (surroundings) to 190 C (initial "
+                    "temperature): the bar never reaches it"},
+        RefusalCase{"TargetBelowHeatingStart", {"--target=10", "--initial-temperature=20", "--outer-temperature=90"}, 2,
+                    "Target temperature 10 C is outside the range from 20 C (initial temperature) to 90 C "
+                    "(surroundings): the bar never reaches it"},
+        RefusalCase{"SpeedSearchOutsideRange", {"--target=20", "--solve=speed"}, 2,
+                    "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
+                    "temperature): the bar never reaches it"},
+        RefusalCase{"SpeedSearchRefusedInputs", {"--target=60", "--solve=speed", "--layers=101"}, 2,
+                    "Number of Layers is to large"},
+        RefusalCase{"TargetNotANumber", {"--target=6O"}, 1,
+                    "--target 6O: not a temperature written with the decimal symbol '.'"},
+        RefusalCase{"OfWithoutTarget", {"--of=axis"}, 1, "--of needs --target"},
+        RefusalCase{"OfUnknown", {"--target=60", "--of=core"}, 1, "--of core: expected mean, axis or surface"},
+        RefusalCase{"SolveUnknown", {"--target=60", "--solve=length"}, 1, "--solve length: only speed can be solved for"},
+        RefusalCase{"SolveWithoutTarget", {"--solve=speed"}, 1, "--solve speed needs --target"},
+        RefusalCase{"SweepWithoutCount", {"--sweep=speed=40:100"}, 1,
+                    "--sweep speed=40:100: expected NAME=FROM:TO:COUNT or NAME=log:FROM:TO:COUNT"},
+        RefusalCase{"SweepUnknownName", {"--sweep=output=1:2:3"}, 1,
+                    "--sweep output=1:2:3: NAME must be one of density specific-heat conductivity diameter "
+                    "heat-transfer-coefficient length speed outer-temperature initial-temperature increment layers"},
+        RefusalCase{"SweepCountZero", {"--sweep=speed=40:100:0"}, 1,
+                    "--sweep speed=40:100:0: COUNT must be a whole number from 1 to 100000"},
+        RefusalCase{"SweepLogThroughZero", {"--sweep=speed=log:0:100:3"}, 1,
+                    "--sweep speed=log:0:100:3: log: spacing needs FROM and TO above zero"},
+        RefusalCase{"SweepBadNumber", {"--sweep=speed=4,0:100:3"}, 1,
+                    "--sweep speed=4,0:100:3: FROM and TO must be numbers written with the decimal symbol '.'"},
+        RefusalCase{"SweepTwice", {"--sweep=speed=1:2:2", "--sweep=speed=3:4:2"}, 1, "--sweep speed is given twice"},
+        RefusalCase{"SweepAndItsOption", {"--speed=70", "--sweep=speed=1:2:2"}, 1,
+                    "--speed and --sweep speed both set the speed"},
+        RefusalCase{"SweepTooLarge", {"--sweep=speed=1:2:1000", "--sweep=layers=3:100:101"}, 1,
+                    "A sweep runs at most 100000 combinations"},
+        RefusalCase{"SweepWithSolve", {"--target=60", "--solve=speed", "--sweep=speed=1:2:2"}, 1,
+                    "--solve speed and --sweep cannot be combined"},
+        RefusalCase{"SweepWithExact", {"--exact", "--sweep=speed=1:2:2"}, 1, "--exact and --sweep cannot be combined"},
+        RefusalCase{"SweepTargetOutsideRange", {"--target=20", "--sweep=speed=1:2:2"}, 2,
+                    "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
+                    "temperature): the bar never reaches it"},
+        RefusalCase{"CsvWithoutSweep", {"--csv=-"}, 1, "--csv needs --sweep"},
+        RefusalCase{"JobsZero", {"--jobs=0", "--sweep=speed=1:2:2"}, 1, "--jobs 0: expected a whole number from 1 to 1024"},
+        RefusalCase{"CsvFolderMissing", {"--sweep=speed=1:2:2", "--csv=missing/sweep.csv"}, 3,
+                    "Can not create missing/sweep.csv: No such file or directory"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The speed the search reports reaches the target in a direct run; 0.2 %
+// faster does not.
+TEST_F(AnswersCliTest, SpeedSearchAgreesWithDirectRuns)
+{
+    const Result search = Run({"--target=60", "--solve=speed", "--of=surface"});
+    ASSERT_EQ(search.exitCode, 0) << search.err;
+    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
+    EXPECT_TRUE(Contains(search.out, "Fastest line speed at which the surface reaches 60 C within 200 cm: "))
+        << search.out;
+    EXPECT_TRUE(Contains(search.out, "  exact solution: ")) << search.out;
+    const std::string marker = " m/min it reaches the target";
+    const std::size_t end = search.out.find(marker);
+    ASSERT_NE(end, std::string::npos) << search.out;
+    const std::size_t start = search.out.rfind("at ", end) + 3;
+    const std::string speed = search.out.substr(start, end - start);
+
+    const Result at = Run({"--target=60", "--speed=" + speed});
+    ASSERT_EQ(at.exitCode, 0) << at.err;
+    EXPECT_TRUE(Contains(at.out, "  surface:  z = ")) << at.out;
+    char faster[64];
+    std::snprintf(faster, sizeof faster, "%.17g", std::strtod(speed.c_str(), nullptr) * 1.002);
+    const Result beyond = Run({"--target=60", std::string("--speed=") + faster});
+    ASSERT_EQ(beyond.exitCode, 0) << beyond.err;
+    EXPECT_TRUE(Contains(beyond.out, "  surface:  not reached within the length of 200 cm")) << beyond.out;
+}
+
+// Every CSV line of a 3 x 2 sweep shows what a single run of the same values
+// writes in its last row.
+TEST_F(AnswersCliTest, SweepLinesMatchSingleRuns)
+{
+    const Result sweep = Run({"--sweep=speed=40:100:3", "--sweep=increment=2.5:5:2", "--csv=-", "--target=60"});
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 7u) << sweep.out;
+    EXPECT_EQ(lines[0], "speed,increment,axis,surface,mean,\"mean reaches 60 C at z, cm\",note");
+    const char* expected[][2] = {{"40", "2.5"}, {"40", "5"}, {"70", "2.5"}, {"70", "5"}, {"100", "2.5"}, {"100", "5"}};
+    for (std::size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(lines[k + 1]);
+        const std::vector<std::string> fields = Split(lines[k + 1], ',');
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[0], expected[k][0]);
+        EXPECT_EQ(fields[1], expected[k][1]);
+        EXPECT_EQ(fields[6], "");
+        const Result single = Run({"--speed=" + fields[0], "--increment=" + fields[1], "--target=60"});
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        std::string file = ReadText(folder_ / "result.txt");
+        file.resize(file.size() - 2);
+        const std::string last = file.substr(file.rfind("\r\n") + 2);
+        auto oneDecimal = [](const std::string& text) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%5.1f", std::strtod(text.c_str(), nullptr));
+            return std::string(buffer);
+        };
+        EXPECT_EQ(last.substr(7, 5), oneDecimal(fields[2]));  // T1, the axis
+        EXPECT_EQ(last.substr(67, 5), oneDecimal(fields[3])); // T11, the surface
+        EXPECT_EQ(last.substr(73, 5), oneDecimal(fields[4])); // TAV
+        char z[32];
+        std::snprintf(z, sizeof z, "z = %.4g cm", std::strtod(fields[5].c_str(), nullptr));
+        EXPECT_TRUE(Contains(single.out, std::string("  mean:     ") + z)) << single.out;
+    }
+}
+
+TEST_F(AnswersCliTest, RefusedLineDoesNotStopTheSweep)
+{
+    const Result result = Run({"--sweep=layers=2:4:3", "--target=60", "--of=axis"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[0], "layers     axis, C  surface, C     mean, C  axis reaches 60 C at z, cm");
+    EXPECT_EQ(lines[1], "     2  Value of Number of Layers is not correct");
+    EXPECT_EQ(lines[2].substr(0, 6), "     3");
+    EXPECT_EQ(lines[3].substr(0, 6), "     4");
+    EXPECT_EQ(lines[3].size(), lines[0].size());
+}
+
+TEST_F(AnswersCliTest, CommaLocaleSweepUsesCommasAndSemicolons)
+{
+    const std::string locale = CommaLocale();
+    if (locale.empty())
+        GTEST_SKIP() << "no de_DE locale source on this machine (package locales)";
+    const Result result = Run({"--sweep=diameter=log:0,01:0,04:3", "--csv=sweep.csv"}, locale);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Sweep of 3 runs written to sweep.csv\n");
+    const std::vector<std::string> lines = Lines(ReadText(folder_ / "sweep.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "diameter;axis;surface;mean;note");
+    EXPECT_EQ(Split(lines[1], ';')[0], "0,01");
+    EXPECT_EQ(Split(lines[2], ';')[0], "0,02");
+    EXPECT_EQ(Split(lines[3], ';')[0], "0,04");
+    EXPECT_EQ(Split(lines[2], ';')[3].find('.'), std::string::npos);
+}
+
+// Ctrl-C: the runs under way finish, the lines done so far stay in grid
+// order, and the tool says how far it got.
+TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
+{
+    const Result result = Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
+                              "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_LT(lines.size(), 2001u);
+    const std::string done = std::to_string(lines.size() - 1);
+    EXPECT_EQ(result.err, "Interrupted: " + done + " of 2000 runs shown\n");
+    double previous = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const double speed = std::strtod(Split(lines[k], ',')[0].c_str(), nullptr);
+        EXPECT_GT(speed, previous) << lines[k];
+        previous = speed;
+    }
+}
+
+} // namespace
