@@ -3,8 +3,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+
+#include <algorithm>
 #include <qdrawutil.h>
 
 QFont FormFont(int pixelSize, bool bold, bool italic)
@@ -36,8 +40,18 @@ void CentreOnScreen(QWidget* window)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The frame is the window manager's and known only once a window is on
+    // the screen; until then that of another window of ours stands in.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (!frame.isNull())
+            break;
+        if (other->isVisible())
+            frame = other->frameMargins();
+    }
+    const QSize outer = window->size().grownBy(frame);
     const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour)
@@ -66,10 +80,43 @@ int TPanel::BevelExtent() const
     return bevelWidth_ * ((outer_ != TBevel::None) + (inner_ != TBevel::None));
 }
 
-void TPanel::paintEvent(QPaintEvent* event)
+QRect TPanel::CaptionArea() const
 {
-    QLabel::paintEvent(event);
+    const int bevels = BevelExtent();
+    return contentsRect().adjusted(bevels, bevels, -bevels, -bevels);
+}
+
+QFont TPanel::CaptionFont() const
+{
+    const QFont requested = font();
+    const int available = CaptionArea().width();
+    const QString key = requested.key() + QLatin1Char('|') + QString::number(available) + QLatin1Char('|') + text();
+    if (key == fittedFor_)
+        return fittedFont_;
+    QFont fitted = requested;
+    const int natural = QFontMetrics(requested).horizontalAdvance(text());
+    if (natural > available && available > 0) {
+        // Hinting makes the width not quite proportional to the stretch:
+        // start from the proportional guess and narrow until it fits.
+        constexpr int NarrowestStretch = 50;
+        int stretch = std::max(NarrowestStretch, 100 * available / natural);
+        fitted.setStretch(stretch);
+        while (stretch > NarrowestStretch && QFontMetrics(fitted).horizontalAdvance(text()) > available)
+            fitted.setStretch(--stretch);
+    }
+    fittedFont_ = fitted;
+    fittedFor_ = key;
+    return fitted;
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
+    if (!text().isEmpty()) {
+        painter.setFont(CaptionFont());
+        style()->drawItemText(&painter, CaptionArea(), int(alignment()), palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
     QRect area = rect();
     for (TBevel bevel : {outer_, inner_}) {
         if (bevel == TBevel::None)
