@@ -2,25 +2,28 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
+#include <qdrawutil.h>
 
 #include <algorithm>
-#include <qdrawutil.h>
+
+QStringList FormFontSubstitutes()
+{
+    // Its metric-compatible free face first, then narrow faces, since the
+    // captions were fitted to its narrow Latin letters; the system's own
+    // choice comes after these.
+    return {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("Liberation Sans Narrow")};
+}
 
 QFont FormFont(int pixelSize, bool bold, bool italic)
 {
     const QString family = QStringLiteral("ＭＳ Ｐゴシック");
-    // Where the family is missing: its metric-compatible free faces first,
-    // then narrow faces, since the captions were fitted to its narrow Latin
-    // letters; the system's own choice comes after these.
     static const bool substitutesInserted = [&family] {
-        QFont::insertSubstitutions(family, {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
-                                            QStringLiteral("DejaVu Sans Condensed"),
-                                            QStringLiteral("Liberation Sans Narrow")});
+        QFont::insertSubstitutions(family, FormFontSubstitutes());
         return true;
     }();
     (void)substitutesInserted;
@@ -40,18 +43,8 @@ void CentreOnScreen(QWidget* window)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The frame is the window manager's and known only once a window is on
-    // the screen; until then that of another window of ours stands in.
-    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
-        if (!frame.isNull())
-            break;
-        if (other->isVisible())
-            frame = other->frameMargins();
-    }
-    const QSize outer = window->size().grownBy(frame);
     const QRect area = screen->availableGeometry();
-    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour)

@@ -5,12 +5,15 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QWidget>
 
-// The forms' font family at a pixel size; the system substitutes a similar
-// face where the family is not installed.
+// The forms' font family at a pixel size; where the family is not installed
+// the first installed of FormFontSubstitutes stands in, else a face of the
+// system's choosing.
 QFont FormFont(int pixelSize, bool bold = false, bool italic = false);
+QStringList FormFontSubstitutes();
 
 // Places a window's client area in the middle of its screen.
 void CentreOnScreen(QWidget* window);

@@ -5,22 +5,44 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 TListRowDelegate::TListRowDelegate(QObject* parent, int rowHeight, int indent)
     : QStyledItemDelegate(parent), rowHeight_(rowHeight), indent_(indent)
 {
 }
 
+namespace {
+
+// The Latin glyphs that reach highest and lowest: accented capitals, tails,
+// the underscore, brackets.
+const QString Extremes = QStringLiteral("ÅÉÎÇÑ|_gjpqy()[]{}");
+
+struct TLineExtent {
+    int above; // pixels above the baseline
+    int below; // pixels below it, the baseline's own row included
+};
+
+// The line a font needs: its ascent and descent, or further where the ink of
+// the extreme glyphs reaches beyond them.
+TLineExtent LineExtent(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(Extremes);
+    return {std::max(metrics.ascent(), -ink.top()), std::max(metrics.descent(), ink.bottom() + 1)};
+}
+
+} // namespace
+
 QFont TListRowDelegate::FittedFont(const QFont& font, int height)
 {
     QFont fitted = font;
     const auto fits = [height](const QFont& candidate) {
-        const QFontMetrics metrics(candidate);
-        return metrics.ascent() + metrics.descent() <= height;
+        const TLineExtent extent = LineExtent(candidate);
+        return extent.above + extent.below <= height;
     };
-    if (fits(fitted))
-        return fitted;
-    // Faces differ in how much room below the baseline their tails and
-    // underscores take; the pixel size gives way, the row height does not.
+    // Faces differ in how far their accents, tails and underscores reach;
+    // the pixel size gives way, the row height does not.
     int pixelSize = fitted.pixelSize() > 0 ? fitted.pixelSize() : QFontMetrics(fitted).height();
     while (pixelSize > 1 && !fits(fitted))
         fitted.setPixelSize(--pixelSize);
@@ -72,13 +94,13 @@ void TListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QFont font = FittedFont(indented.font, textRect.height());
     const QFontMetrics metrics(font);
+    const TLineExtent extent = LineExtent(font);
     const QPalette::ColorGroup group = !(indented.state & QStyle::State_Enabled) ? QPalette::Disabled
         : (indented.state & QStyle::State_Active)                               ? QPalette::Active
                                                                                 : QPalette::Inactive;
     const QPalette::ColorRole role =
         (indented.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-    const int baseline = textRect.top() + (textRect.height() - metrics.ascent() - metrics.descent()) / 2
-        + metrics.ascent();
+    const int baseline = textRect.top() + (textRect.height() - extent.above - extent.below) / 2 + extent.above;
 
     painter->save();
     painter->setFont(font);

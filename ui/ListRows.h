@@ -14,8 +14,10 @@ public:
 
     TListRowDelegate(QObject* parent, int rowHeight, int indent);
 
-    // The font a row's text is drawn in: font itself where its ascent and
-    // descent fit height, else the largest smaller pixel size whose do.
+    // The font a row's text is drawn in: font itself where its line (ascent
+    // and descent, or the ink of accented capitals and tails where that
+    // reaches further) fits height, else the largest smaller pixel size whose
+    // line does.
     static QFont FittedFont(const QFont& font, int height);
 
     // Where the text of the row at option.rect goes: the style's place for
