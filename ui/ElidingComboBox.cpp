@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -9,6 +10,9 @@
 
 TElidingComboBox::TElidingComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // A plain list in place of the menu-like popup: that one elides its
+    // entries to the box's width whatever the list's own setting.
+    setItemDelegate(new QStyledItemDelegate(this));
     view()->setTextElideMode(Qt::ElideNone);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
     const auto follow = [this] { FollowEntries(); };

@@ -302,13 +302,22 @@ void WindowTextFitTest::driveSelectorOpensWideEnoughForEveryMountPoint()
 {
     TDriveComboBox* drives = form->DriveComboBox1;
     drives->showPopup();
+    // Opening reads the mounts again: a long one stands in where this machine has none.
+    const QString longest = QStringLiteral("/srv/measurements/campaign-2026/run1");
+    if (drives->findData(longest) < 0) {
+        drives->hidePopup();
+        drives->addItem(drives->style()->standardIcon(QStyle::SP_DriveHDIcon), longest, longest);
+        drives->TElidingComboBox::showPopup();
+    }
     QAbstractItemView* list = drives->view();
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->textElideMode(), Qt::ElideNone);
     for (int row = 0; row < drives->count(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
-        QVERIFY2(list->visualRect(index).width() >= list->sizeHintForIndex(index).width(),
+        const int needed = list->sizeHintForIndex(index).width();
+        QVERIFY2(needed > drives->fontMetrics().horizontalAdvance(drives->itemText(row)) + drives->iconSize().width(),
                  qPrintable(drives->itemText(row)));
+        QVERIFY2(list->visualRect(index).width() >= needed, qPrintable(drives->itemText(row)));
         QCOMPARE(drives->itemData(row, Qt::ToolTipRole).toString(), drives->itemText(row));
     }
     drives->hidePopup();
