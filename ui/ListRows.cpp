@@ -63,6 +63,9 @@ QRect TListRowDelegate::TextRect(const QStyleOptionViewItem& option, const QMode
     const QWidget* widget = indented.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &indented, widget);
+    // The margin the style keeps inside that place when it draws the text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    text.adjust(margin, 0, -margin, 0);
     text.setTop(option.rect.top());
     text.setBottom(option.rect.bottom());
     return text;
