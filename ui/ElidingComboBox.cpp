@@ -2,13 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
-TElidingComboBox::TElidingComboBox(QWidget* parent) : QComboBox(parent)
+TElidingComboBox::TElidingComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     // A plain list in place of the menu-like popup: that one elides its
     // entries to the box's width whatever the list's own setting.

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 TListRowDelegate::TListRowDelegate(QObject* parent, int rowHeight, int indent)
-    : QStyledItemDelegate(parent), rowHeight_(rowHeight), indent_(indent)
+    : QStyledItemDelegate(parent)
+    , rowHeight_(rowHeight)
+    , indent_(indent)
 {
 }
 
@@ -99,10 +101,10 @@ void TListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QFontMetrics metrics(font);
     const TLineExtent extent = LineExtent(font);
     const QPalette::ColorGroup group = !(indented.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : (indented.state & QStyle::State_Active)                               ? QPalette::Active
-                                                                                : QPalette::Inactive;
-    const QPalette::ColorRole role =
-        (indented.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        : (indented.state & QStyle::State_Active)                                ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+    const QPalette::ColorRole role
+        = (indented.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
     const int baseline = textRect.top() + (textRect.height() - extent.above - extent.below) / 2 + extent.above;
 
     painter->save();

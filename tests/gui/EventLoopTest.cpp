@@ -219,7 +219,8 @@ void EventLoopTest::mainWindowIsANormalWindowWithOnlyACloseBox()
 {
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("the window's kind checked"), [] { return true; },
+    script.Add(
+        {QStringLiteral("the window's kind checked"), [] { return true; },
          [&script] {
              const auto check = [&script](bool passed, const char* what) {
                  if (!passed)
@@ -231,11 +232,10 @@ void EventLoopTest::mainWindowIsANormalWindowWithOnlyACloseBox()
              check(Form1->windowHandle() && Form1->windowHandle()->type() == Qt::Window, "its native window too");
              check(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
                    "a caption with a close box");
-             check(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                              | Qt::WindowContextHelpButtonHint)),
+             check(!(flags
+                     & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)),
                    "no minimise, maximise or help box");
-             check(Form1->minimumSize() == QSize(635, 434) && Form1->maximumSize() == QSize(635, 434),
-                   "fixed size");
+             check(Form1->minimumSize() == QSize(635, 434) && Form1->maximumSize() == QSize(635, 434), "fixed size");
              check(Form1->testAttribute(Qt::WA_QuitOnClose), "closing it ends the program");
              check(CentredOnScreen(Form1), "centred on the screen");
              Form1->close();
@@ -257,21 +257,21 @@ void EventLoopTest::closingTheMainWindowEndsTheLoopWithStatusZero()
     TScript script;
     script.Add(WindowUp());
     script.Add({QStringLiteral("the window closed"), [] { return true; },
-         [way] {
-             switch (way) {
-             case 0:
-                 QTest::mouseClick(Form1->Close, Qt::LeftButton);
-                 break;
-             case 1:
-                 QTest::keyClick(Form1->Edit4, Qt::Key_C, Qt::AltModifier);
-                 break;
-             default: {
-                 // What the window manager sends for the close box.
-                 QCloseEvent close;
-                 QCoreApplication::sendEvent(Form1->windowHandle(), &close);
-             }
-             }
-         }});
+                [way] {
+                    switch (way) {
+                    case 0:
+                        QTest::mouseClick(Form1->Close, Qt::LeftButton);
+                        break;
+                    case 1:
+                        QTest::keyClick(Form1->Edit4, Qt::Key_C, Qt::AltModifier);
+                        break;
+                    default: {
+                        // What the window manager sends for the close box.
+                        QCloseEvent close;
+                        QCoreApplication::sendEvent(Form1->windowHandle(), &close);
+                    }
+                    }
+                }});
     Verify(script, RunMainWindow(Application()));
     QVERIFY(!QFile::exists(scratch->FilePath(QStringLiteral("result.txt"))));
 }
@@ -297,33 +297,33 @@ void EventLoopTest::closingABoxLeavesTheProgramRunning()
     TScript script;
     script.Add(WindowUp());
     script.Add({QStringLiteral("the box opened"), [] { return true; },
-         [errorReport, text] {
-             const std::string bytes = text.toStdString();
-             errorReport ? ShowErrorReport(bytes) : ShowMessage(bytes);
-         }});
+                [errorReport, text] {
+                    const std::string bytes = text.toStdString();
+                    errorReport ? ShowErrorReport(bytes) : ShowMessage(bytes);
+                }});
     script.Add({QStringLiteral("the box shown"), [text] { return OpenBox(text) != nullptr; },
-         [&script, errorReport, way, text] {
-             QMessageBox* box = OpenBox(text);
-             CheckBox(script, box, errorReport ? QMessageBox::Critical : QMessageBox::NoIcon);
-             switch (way) {
-             case 0:
-                 PressKey(box, Qt::Key_Return);
-                 break;
-             case 1:
-                 PressKey(box, Qt::Key_Escape);
-                 break;
-             case 2: {
-                 QCloseEvent close;
-                 QCoreApplication::sendEvent(box->windowHandle(), &close);
-                 break;
-             }
-             default:
-                 QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-             }
-         }});
+                [&script, errorReport, way, text] {
+                    QMessageBox* box = OpenBox(text);
+                    CheckBox(script, box, errorReport ? QMessageBox::Critical : QMessageBox::NoIcon);
+                    switch (way) {
+                    case 0:
+                        PressKey(box, Qt::Key_Return);
+                        break;
+                    case 1:
+                        PressKey(box, Qt::Key_Escape);
+                        break;
+                    case 2: {
+                        QCloseEvent close;
+                        QCoreApplication::sendEvent(box->windowHandle(), &close);
+                        break;
+                    }
+                    default:
+                        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+                    }
+                }});
     script.Add({QStringLiteral("the box closed and the window still there"),
-         [quiet = Quiet()]() mutable { return quiet() && Form1 && Form1->isVisible(); },
-         [] { QTest::mouseClick(Form1->Close, Qt::LeftButton); }});
+                [quiet = Quiet()]() mutable { return quiet() && Form1 && Form1->isVisible(); },
+                [] { QTest::mouseClick(Form1->Close, Qt::LeftButton); }});
     Verify(script, RunMainWindow(Application()));
 }
 
@@ -345,12 +345,12 @@ void EventLoopTest::aSessionSurvivesEveryBoxAndRunsAgain()
                     }});
     };
     const auto completion = [&script](const char* after) {
-        script.Add({QStringLiteral("the completion dialog after ") + QString::fromLatin1(after), CompletionOpen,
-                    [&script] {
-                        if (!CentredOnScreen(FinishForm))
-                            script.Fail(QStringLiteral("the completion dialog is not centred on the screen"));
-                        PressKey(FinishForm, Qt::Key_Return);
-                    }});
+        script.Add(
+            {QStringLiteral("the completion dialog after ") + QString::fromLatin1(after), CompletionOpen, [&script] {
+                 if (!CentredOnScreen(FinishForm))
+                     script.Fail(QStringLiteral("the completion dialog is not centred on the screen"));
+                 PressKey(FinishForm, Qt::Key_Return);
+             }});
     };
 
     TStep start = WindowUp();
@@ -369,8 +369,9 @@ void EventLoopTest::aSessionSurvivesEveryBoxAndRunsAgain()
     });
     completion("the corrected run");
     stillShown("the completion dialog", [&script] {
-        if (Form1->FileListBox1->FileNames() != QStringList{QStringLiteral("result.txt")})
-            script.Fail(QStringLiteral("file list after the run: ") + Form1->FileListBox1->FileNames().join(QLatin1Char('|')));
+        if (Form1->FileListBox1->FileNames() != QStringList {QStringLiteral("result.txt")})
+            script.Fail(QStringLiteral("file list after the run: ")
+                        + Form1->FileListBox1->FileNames().join(QLatin1Char('|')));
         // A header that cannot be written: its message, then the march and the dialog.
         Type(Form1->Edit12, QStringLiteral("missing/result.txt"));
         ClickGo();

@@ -38,7 +38,7 @@ const QString SystemChoice = QStringLiteral("No Such Face At All");
 // The faces to check: the form font, each installed substitute, the system's choice.
 QStringList Faces()
 {
-    QStringList faces{FormFace};
+    QStringList faces {FormFace};
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : FormFontSubstitutes())
         if (installed.contains(family))
@@ -193,15 +193,21 @@ void WindowTextFitTest::listRowShowsEveryGlyphWithinItsHeight()
         const QFontMetrics metrics(drawn);
         QVERIFY2(metrics.ascent() + metrics.descent() <= textRect.height(),
                  qPrintable(QStringLiteral("%1 at %2 px: ascent %3 + descent %4 > %5")
-                                .arg(QFontInfo(drawn).family()).arg(drawn.pixelSize())
-                                .arg(metrics.ascent()).arg(metrics.descent()).arg(textRect.height())));
+                                .arg(QFontInfo(drawn).family())
+                                .arg(drawn.pixelSize())
+                                .arg(metrics.ascent())
+                                .arg(metrics.descent())
+                                .arg(textRect.height())));
         QVERIFY2(drawn.pixelSize() >= 9, "still legible");
         QVERIFY(drawn.pixelSize() <= list->font().pixelSize());
 
         const QRect ink = Ink(image, textRect.left());
         const QString where = QStringLiteral("\"%1\": ink at %2..%3, row at %4..%5")
-                                  .arg(text).arg(ink.top()).arg(ink.bottom())
-                                  .arg(option.rect.top()).arg(option.rect.bottom());
+                                  .arg(text)
+                                  .arg(ink.top())
+                                  .arg(ink.bottom())
+                                  .arg(option.rect.top())
+                                  .arg(option.rect.bottom());
         QVERIFY2(!ink.isEmpty(), qPrintable(where));
         QVERIFY2(option.rect.contains(ink), qPrintable(where));
         // Nothing of the text was cut off: its ink is as tall as its glyphs.
@@ -217,7 +223,7 @@ void WindowTextFitTest::captionShowsWholeInItsPanel_data()
 {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("face");
-    const char* const panels[] = {"Panel1", "Panel2", "Panel3", "Panel4",  "Panel5",  "Panel6", "Panel7",
+    const char* const panels[] = {"Panel1", "Panel2", "Panel3",  "Panel4",  "Panel5",  "Panel6",  "Panel7",
                                   "Panel8", "Panel9", "Panel10", "Panel11", "Panel13", "Panel14", "FinishForm.Panel2"};
     for (const QString& face : Faces())
         for (const char* panel : panels)
@@ -242,8 +248,10 @@ void WindowTextFitTest::captionShowsWholeInItsPanel()
     QCOMPARE(caption.weight(), requested.weight());
     QVERIFY2(QFontMetrics(caption).horizontalAdvance(shown->text()) <= area.width(),
              qPrintable(QStringLiteral("\"%1\" is %2 px wide at stretch %3 in %4 px")
-                            .arg(shown->text()).arg(QFontMetrics(caption).horizontalAdvance(shown->text()))
-                            .arg(caption.stretch()).arg(area.width())));
+                            .arg(shown->text())
+                            .arg(QFontMetrics(caption).horizontalAdvance(shown->text()))
+                            .arg(caption.stretch())
+                            .arg(area.width())));
     if (natural <= area.width())
         QVERIFY2(caption == requested, "a caption that fits keeps its font");
 
@@ -262,8 +270,8 @@ void WindowTextFitTest::captionShowsWholeInItsPanel()
     const qint64 inside = InkAmount(image, area);
     const qint64 whole = InkAmount(reference, reference.rect());
     QVERIFY(whole > 0);
-    QVERIFY2(inside == whole, qPrintable(QStringLiteral("\"%1\": %2 of %3 of its ink shown")
-                                             .arg(shown->text()).arg(inside).arg(whole)));
+    QVERIFY2(inside == whole,
+             qPrintable(QStringLiteral("\"%1\": %2 of %3 of its ink shown").arg(shown->text()).arg(inside).arg(whole)));
 }
 
 void WindowTextFitTest::driveSelectorElidesLongMountPointsInTheMiddle()
@@ -271,7 +279,7 @@ void WindowTextFitTest::driveSelectorElidesLongMountPointsInTheMiddle()
     TDriveComboBox* drives = form->DriveComboBox1;
     QCOMPARE(drives->size(), QSize(130, 18));
     const QIcon icon = drives->style()->standardIcon(QStyle::SP_DriveHDIcon);
-    const QStringList mounts{QStringLiteral("/srv/measurements/run1"), QStringLiteral("/srv/measurements/run2")};
+    const QStringList mounts {QStringLiteral("/srv/measurements/run1"), QStringLiteral("/srv/measurements/run2")};
     for (const QString& mount : mounts)
         drives->addItem(icon, mount, mount);
 
