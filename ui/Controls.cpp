@@ -2,21 +2,28 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <qdrawutil.h>
+
+#include <algorithm>
+
+QStringList FormFontSubstitutes()
+{
+    // Its metric-compatible free face first, then narrow faces, since the
+    // captions were fitted to its narrow Latin letters; the system's own
+    // choice comes after these.
+    return {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("Liberation Sans Narrow")};
+}
 
 QFont FormFont(int pixelSize, bool bold, bool italic)
 {
     const QString family = QStringLiteral("ＭＳ Ｐゴシック");
-    // Where the family is missing: its metric-compatible free faces first,
-    // then narrow faces, since the captions were fitted to its narrow Latin
-    // letters; the system's own choice comes after these.
     static const bool substitutesInserted = [&family] {
-        QFont::insertSubstitutions(family, {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
-                                            QStringLiteral("DejaVu Sans Condensed"),
-                                            QStringLiteral("Liberation Sans Narrow")});
+        QFont::insertSubstitutions(family, FormFontSubstitutes());
         return true;
     }();
     (void)substitutesInserted;
@@ -66,10 +73,43 @@ int TPanel::BevelExtent() const
     return bevelWidth_ * ((outer_ != TBevel::None) + (inner_ != TBevel::None));
 }
 
-void TPanel::paintEvent(QPaintEvent* event)
+QRect TPanel::CaptionArea() const
 {
-    QLabel::paintEvent(event);
+    const int bevels = BevelExtent();
+    return contentsRect().adjusted(bevels, bevels, -bevels, -bevels);
+}
+
+QFont TPanel::CaptionFont() const
+{
+    const QFont requested = font();
+    const int available = CaptionArea().width();
+    const QString key = requested.key() + QLatin1Char('|') + QString::number(available) + QLatin1Char('|') + text();
+    if (key == fittedFor_)
+        return fittedFont_;
+    QFont fitted = requested;
+    const int natural = QFontMetrics(requested).horizontalAdvance(text());
+    if (natural > available && available > 0) {
+        // Hinting makes the width not quite proportional to the stretch:
+        // start from the proportional guess and narrow until it fits.
+        constexpr int NarrowestStretch = 50;
+        int stretch = std::max(NarrowestStretch, 100 * available / natural);
+        fitted.setStretch(stretch);
+        while (stretch > NarrowestStretch && QFontMetrics(fitted).horizontalAdvance(text()) > available)
+            fitted.setStretch(--stretch);
+    }
+    fittedFont_ = fitted;
+    fittedFor_ = key;
+    return fitted;
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
+    if (!text().isEmpty()) {
+        painter.setFont(CaptionFont());
+        style()->drawItemText(&painter, CaptionArea(), int(alignment()), palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
     QRect area = rect();
     for (TBevel bevel : {outer_, inner_}) {
         if (bevel == TBevel::None)

@@ -5,12 +5,15 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QWidget>
 
-// The forms' font family at a pixel size; the system substitutes a similar
-// face where the family is not installed.
+// The forms' font family at a pixel size; where the family is not installed
+// the first installed of FormFontSubstitutes stands in, else a face of the
+// system's choosing.
 QFont FormFont(int pixelSize, bool bold = false, bool italic = false);
+QStringList FormFontSubstitutes();
 
 // Places a window's client area in the middle of its screen.
 void CentreOnScreen(QWidget* window);
@@ -23,6 +26,8 @@ enum class TBevel { None, Raised, Lowered };
 
 // A panel: an outer and an inner bevel of the given width around a caption
 // centred in the panel. With no bevels it is a label panel. Takes no focus.
+// A caption wider than the panel is drawn condensed, at its pixel size, so
+// that it shows whole in whatever face the system substituted.
 class TPanel : public QLabel {
     Q_OBJECT
 public:
@@ -31,6 +36,10 @@ public:
 
     // Width taken by the bevels on each side.
     int BevelExtent() const;
+    // The area inside the bevels, where the caption goes.
+    QRect CaptionArea() const;
+    // The panel's font, condensed as far as the caption needs to fit.
+    QFont CaptionFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +48,9 @@ private:
     TBevel outer_;
     TBevel inner_;
     int bevelWidth_;
+    // CaptionFont's last answer and what it was worked out for.
+    mutable QFont fittedFont_;
+    mutable QString fittedFor_;
 };
 
 // The picture control: draws its SVG at natural size, centred, unscaled, so a

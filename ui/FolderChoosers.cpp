@@ -7,45 +7,18 @@
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/MessageSink.h"
+#include "ui/ListRows.h"
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
-constexpr int LevelRole = Qt::UserRole + 1;
-
-// Rows of a fixed height, indented by their level (the folder list's path).
-class TListRowDelegate : public QStyledItemDelegate {
-public:
-    TListRowDelegate(QObject* parent, int rowHeight, int indent)
-        : QStyledItemDelegate(parent), rowHeight_(rowHeight), indent_(indent)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QSize natural = QStyledItemDelegate::sizeHint(option, index);
-        return {natural.width() + indent_ * index.data(LevelRole).toInt(), rowHeight_};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem indented(option);
-        indented.rect.setLeft(option.rect.left() + indent_ * index.data(LevelRole).toInt());
-        QStyledItemDelegate::paint(painter, indented, index);
-    }
-
-private:
-    int rowHeight_;
-    int indent_;
-};
+constexpr int LevelRole = TListRowDelegate::LevelRole;
 
 void ReportError(const QString& text) { ShowErrorReport(text.toLocal8Bit().toStdString()); }
 
@@ -73,7 +46,7 @@ bool ChangeCurrentDirectory(const QString& folder, QString* reason)
     return !error;
 }
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
+TDriveComboBox::TDriveComboBox(QWidget* parent) : TElidingComboBox(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     ReadDrives();
@@ -113,7 +86,7 @@ void TDriveComboBox::showPopup()
         if (directoryList_)
             setCurrentIndex(findData(DriveOf(directoryList_->Directory())));
     });
-    QComboBox::showPopup();
+    TElidingComboBox::showPopup();
 }
 
 QString TDriveComboBox::DriveOf(const QString& folder) const

@@ -4,18 +4,19 @@
 // file system, the folder list walks its folders, the file list shows the
 // files of the folder list's folder.
 
-#include <QComboBox>
 #include <QHash>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+
+#include "ui/ElidingComboBox.h"
 
 class TDirectoryListBox;
 class TFileListBox;
 
 // Lists the mounted file systems, the root first. Remembers the folder last
 // used on each, so that choosing one returns there (its root at first).
-class TDriveComboBox : public QComboBox {
+class TDriveComboBox : public TElidingComboBox {
     Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget* parent);

@@ -63,10 +63,53 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// One input field of the group box: its label panel and its edit box.
+struct TFieldBox {
+    TPanel* TForm1::*panel;
+    const char* panelName;
+    QRect panelGeometry;
+    const char* caption; // UTF-8
+    QLineEdit* TForm1::*edit;
+    const char* editName;
+    QRect editGeometry;
+    FieldIndex field;
+    bool enabled;
+};
+
+// The group box's fields; the four material values are shown but cannot be
+// changed.
+const TFieldBox FieldBoxes[] = {
+    {&TForm1::Panel1, "Panel1", {16, 40, 121, 17}, "Density (g/cm3)",
+     &TForm1::Edit1, "Edit1", {248, 40, 81, 23}, DensityField, false},
+    {&TForm1::Panel2, "Panel2", {16, 64, 161, 17}, "Specific Heat (cal/g.℃)",
+     &TForm1::Edit2, "Edit2", {248, 64, 80, 23}, SpecificHeatField, false},
+    {&TForm1::Panel3, "Panel3", {16, 88, 225, 17}, "Thermal Conductivity (cal/s.cm.℃)",
+     &TForm1::Edit3, "Edit3", {248, 88, 80, 23}, ConductivityField, false},
+    {&TForm1::Panel4, "Panel4", {16, 112, 97, 17}, "Diameter (cm)",
+     &TForm1::Edit4, "Edit4", {248, 112, 80, 23}, DiameterField, true},
+    {&TForm1::Panel5, "Panel5", {8, 136, 233, 17}, "Heat Trans. Coeff. (cal/cm2.s.℃)",
+     &TForm1::Edit5, "Edit5", {248, 136, 80, 23}, HeatTransferCoeffField, false},
+    {&TForm1::Panel7, "Panel7", {16, 160, 89, 17}, "Length (cm)",
+     &TForm1::Edit7, "Edit7", {248, 160, 80, 23}, LengthField, true},
+    {&TForm1::Panel8, "Panel8", {16, 184, 105, 17}, "Speed (m/min)",
+     &TForm1::Edit8, "Edit8", {248, 184, 80, 23}, SpeedField, true},
+    {&TForm1::Panel9, "Panel9", {16, 208, 161, 17}, "Outer Temperature (℃)",
+     &TForm1::Edit9, "Edit9", {248, 208, 80, 23}, OuterTemperatureField, true},
+    {&TForm1::Panel11, "Panel11", {16, 232, 161, 17}, "Initial Temperature (℃)",
+     &TForm1::Edit11, "Edit11", {248, 232, 81, 23}, InitialTemperatureField, true},
+    {&TForm1::Panel6, "Panel6", {16, 256, 133, 17}, "Increment Δz (cm)",
+     &TForm1::Edit6, "Edit6", {247, 256, 81, 23}, IncrementField, true},
+    {&TForm1::Panel10, "Panel10", {18, 280, 121, 17}, "Number of Layers",
+     &TForm1::Edit10, "Edit10", {247, 280, 81, 23}, LayersField, true},
+};
+
 } // namespace
 
+// A normal top-level window, so that it is the program's main window (task
+// bar, window switching, and Qt's last-window rule), with the small caption
+// of only a close box; fixed size.
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
@@ -97,25 +140,12 @@ TForm1::TForm1(QWidget* parent)
     Groui1->setFont(FormFont(19, true, true));
     SetTextColour(Groui1, Qt::black);
 
-    Panel1 = MakeLabelPanel(Groui1, "Panel1", QStringLiteral("Density (g/cm3)"), {16, 40, 121, 17}, fieldLabelFont, Qt::blue);
-    Panel2 = MakeLabelPanel(Groui1, "Panel2", QStringLiteral("Specific Heat (cal/g.℃)"), {16, 64, 161, 17}, fieldLabelFont, Qt::blue);
-    Panel3 = MakeLabelPanel(Groui1, "Panel3", QStringLiteral("Thermal Conductivity (cal/s.cm.℃)"), {16, 88, 225, 17}, fieldLabelFont, Qt::blue);
-    Panel4 = MakeLabelPanel(Groui1, "Panel4", QStringLiteral("Diameter (cm)"), {16, 112, 97, 17}, fieldLabelFont, Qt::blue);
-    Panel5 = MakeLabelPanel(Groui1, "Panel5", QStringLiteral("Heat Trans. Coeff. (cal/cm2.s.℃)"), {8, 136, 233, 17}, fieldLabelFont, Qt::blue);
-    Panel7 = MakeLabelPanel(Groui1, "Panel7", QStringLiteral("Length (cm)"), {16, 160, 89, 17}, fieldLabelFont, Qt::blue);
-    Panel8 = MakeLabelPanel(Groui1, "Panel8", QStringLiteral("Speed (m/min)"), {16, 184, 105, 17}, fieldLabelFont, Qt::blue);
-    Panel9 = MakeLabelPanel(Groui1, "Panel9", QStringLiteral("Outer Temperature (℃)"), {16, 208, 161, 17}, fieldLabelFont, Qt::blue);
-    Panel11 = MakeLabelPanel(Groui1, "Panel11", QStringLiteral("Initial Temperature (℃)"), {16, 232, 161, 17}, fieldLabelFont, Qt::blue);
-
-    Edit1 = MakeEdit(Groui1, "Edit1", texts[DensityField], {248, 40, 81, 23}, editFont, false);
-    Edit2 = MakeEdit(Groui1, "Edit2", texts[SpecificHeatField], {248, 64, 80, 23}, editFont, false);
-    Edit3 = MakeEdit(Groui1, "Edit3", texts[ConductivityField], {248, 88, 80, 23}, editFont, false);
-    Edit4 = MakeEdit(Groui1, "Edit4", texts[DiameterField], {248, 112, 80, 23}, editFont);
-    Edit5 = MakeEdit(Groui1, "Edit5", texts[HeatTransferCoeffField], {248, 136, 80, 23}, editFont, false);
-    Edit7 = MakeEdit(Groui1, "Edit7", texts[LengthField], {248, 160, 80, 23}, editFont);
-    Edit8 = MakeEdit(Groui1, "Edit8", texts[SpeedField], {248, 184, 80, 23}, editFont);
-    Edit9 = MakeEdit(Groui1, "Edit9", texts[OuterTemperatureField], {248, 208, 80, 23}, editFont);
-    Edit11 = MakeEdit(Groui1, "Edit11", texts[InitialTemperatureField], {248, 232, 81, 23}, editFont);
+    for (const TFieldBox& box : FieldBoxes) {
+        this->*box.panel = MakeLabelPanel(Groui1, box.panelName, QString::fromUtf8(box.caption), box.panelGeometry,
+                                          fieldLabelFont, Qt::blue);
+        this->*box.edit = MakeEdit(Groui1, box.editName, texts[box.field], box.editGeometry, editFont, box.enabled);
+        SetTextColour(this->*box.edit, windowText);
+    }
 
     Panel12 = new TPanel(this, TBevel::Raised, TBevel::Lowered, 2);
     Panel12->setObjectName(QStringLiteral("Panel12"));
@@ -138,12 +168,6 @@ TForm1::TForm1(QWidget* parent)
     Panel13 = MakeLabelPanel(this, "Panel13", QStringLiteral("  Save File Name:  "), {202, 348, 103, 21}, saveLabelFont, Qt::red);
     Panel14 = MakeLabelPanel(this, "Panel14", QStringLiteral("  Folder for Saving:   "), {360, 242, 129, 24}, saveLabelFont, Qt::red);
 
-    Panel6 = MakeLabelPanel(Groui1, "Panel6", QStringLiteral("Increment Δz (cm)"), {16, 256, 133, 17}, fieldLabelFont, Qt::blue);
-    Edit6 = MakeEdit(Groui1, "Edit6", texts[IncrementField], {247, 256, 81, 23}, editFont);
-    Panel10 = MakeLabelPanel(Groui1, "Panel10", QStringLiteral("Number of Layers"), {18, 280, 121, 17}, fieldLabelFont, Qt::blue);
-    Edit10 = MakeEdit(Groui1, "Edit10", texts[LayersField], {247, 280, 81, 23}, editFont);
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit9, Edit11, Edit6, Edit10})
-        SetTextColour(edit, windowText);
 
     // The lists start on the current directory at start-up.
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);

@@ -5,11 +5,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/Controls.h"
+
 namespace {
 
-void ShowBox(QMessageBox::Icon icon, std::string_view text)
+// A message box placed in the middle of the screen rather than over its
+// owner, where a dialog with a parent would open.
+class TMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The box has its final size only once QMessageBox has handled the event.
+        QMessageBox::showEvent(event);
+        CentreOnScreen(this);
+    }
+};
+
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, std::string_view text)
 {
-    QMessageBox box;
+    TMessageBox box(owner);
+    // A caption with only a close box, like the program's other windows.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setIcon(icon);
     box.setWindowTitle(MessageCaption());
     box.setTextFormat(Qt::PlainText);
@@ -27,6 +46,6 @@ QString MessageCaption()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void TQtMessageSink::ShowMessage(std::string_view text) { ShowBox(QMessageBox::NoIcon, text); }
+void TQtMessageSink::ShowMessage(std::string_view text) { ShowBox(owner_, QMessageBox::NoIcon, text); }
 
-void TQtMessageSink::ShowErrorReport(std::string_view text) { ShowBox(QMessageBox::Critical, text); }
+void TQtMessageSink::ShowErrorReport(std::string_view text) { ShowBox(owner_, QMessageBox::Critical, text); }

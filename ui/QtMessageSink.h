@@ -3,14 +3,24 @@
 // one OK button, captioned with the executable's name; the default error
 // report is the same box with the error icon.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "platform/MessageSink.h"
 
 class TQtMessageSink final : public MessageSink {
 public:
+    // The boxes belong to owner (the main window) once it is set: they stay
+    // above it, and closing one is never taken for closing the program's
+    // last window. They are centred on the screen all the same.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+
     void ShowMessage(std::string_view text) override;
     void ShowErrorReport(std::string_view text) override;
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 // The caption of every message box: the executable's file name without its

@@ -1,4 +1,6 @@
-// Takes the README's pictures of the two windows as the screen shows them:
+// Takes the README's pictures of the two windows' client areas as the screen
+// shows them (the caption bar is the window manager's and differs between
+// managers):
 //   vorelda-screenshot MAIN.png FINISH.png   (under xvfb-run)
 
 #include <QApplication>
@@ -19,8 +21,8 @@ namespace {
 bool GrabFromScreen(QWidget* window, const QString& path)
 {
     QApplication::processEvents();
-    const QRect frame = window->frameGeometry();
-    const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QRect client = window->geometry();
+    const QPixmap picture = window->screen()->grabWindow(0, client.x(), client.y(), client.width(), client.height());
     return !picture.isNull() && picture.save(path);
 }
 
