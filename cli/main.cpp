@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "cli/Export.h"
 #include "platform/DecimalSymbol.h"
 #include "run/InputChecks.h"
 #include "run/RunSequence.h"
@@ -51,7 +52,7 @@ constexpr FieldOption FieldOptions[] = {
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    const auto application = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName("vorelda-cli");
     QCoreApplication::setApplicationVersion(VORELDA_VERSION);
 
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
                                             QString::fromLatin1(option.description) + " (default " + defaultText + ")",
                                             "text", defaultText));
     }
+    AddExportOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
         return UsageError;
@@ -88,21 +90,30 @@ int main(int argc, char* argv[])
         return UsageError;
     }
 
+    TExportRequest exports;
+    QString exportError;
+    if (!ReadExportOptions(parser, exports, exportError)) {
+        std::fprintf(stderr, "%s\n", exportError.toLocal8Bit().constData());
+        return UsageError;
+    }
+    if (!exports.from.isEmpty())
+        return ExportFromFile(exports) ? Success : FileFailure;
+
     TFieldTexts texts;
     for (const FieldOption& option : FieldOptions)
         texts[static_cast<std::size_t>(option.field)] =
             parser.value(QString::fromLatin1(option.name)).toLocal8Bit().toStdString();
 
     TInputConditions conditions;
-    const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions] {
+    const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions, &exports] {
         std::error_code error;
         const std::filesystem::path written = std::filesystem::absolute(conditions.SaveFileName, error);
-        std::printf("Calculation is successfully finished ! Result written to %s\n",
+        std::fprintf(exports.ReportStream(), "Calculation is successfully finished ! Result written to %s\n",
                     error ? conditions.SaveFileName.c_str() : written.c_str());
     });
     switch (outcome) {
     case RunOutcome::Completed:
-        return Success;
+        return ExportRun(exports, conditions) ? Success : FileFailure;
     case RunOutcome::Refused:
         return InputRefused;
     case RunOutcome::FileNotCreated:

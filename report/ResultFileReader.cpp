@@ -30,6 +30,13 @@ std::string TResultFileError::Text() const
     return "line " + std::to_string(Line) + ": expected " + Expected;
 }
 
+std::string RefusalText(const std::string& name, const TResultFileError& error)
+{
+    if (error.Line == 0)
+        return error.Expected;
+    return "\"" + name + "\" is not a result file of this program: " + error.Text();
+}
+
 namespace {
 
 constexpr int HeaderLines = 14;

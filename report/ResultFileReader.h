@@ -56,6 +56,10 @@ struct TResultFileItem {
 };
 extern const TResultFileItem ResultFileItems[11];
 
+// What to tell the user about a file that was refused: the reason it could
+// not be read, or that it is not a result file and why.
+std::string RefusalText(const std::string& name, const TResultFileError& error);
+
 // Parses the bytes of a whole file.
 bool ParseResultFile(std::string_view bytes, TResultFileContents& contents, TResultFileError& error);
 
