@@ -186,7 +186,9 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
     const QFontMetricsF titleMetrics = device ? QFontMetricsF(titleFont, device) : QFontMetricsF(titleFont);
     const double line = metrics.height();
     const double pad = line * 0.6;
-    const double tick = line * 0.35;
+    // Labels sit further from the plot than half a line, so that the y
+    // labels, centred on their ticks, never meet the x labels at a corner.
+    const double labelGap = line * 0.6;
     const QRectF inner = rect.adjusted(pad, pad, -pad, -pad);
     const double width = std::max(0.0, inner.width());
     double top = inner.top();
@@ -226,8 +228,10 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
 
     const bool hasTop = chart.top.factor != 0 && std::isfinite(chart.top.factor);
     if (hasTop)
-        top += line + line + tick; // its title, its labels, its ticks
-    const double bottom = inner.bottom() - line - line - tick; // the x title, the labels, the ticks
+        top += line + line + labelGap; // its title, its labels, the gap to the plot
+    else
+        top += line * 0.5; // the top y label reaches half a line above the plot
+    const double bottom = inner.bottom() - line - line - labelGap; // the x title, the labels, the gap
     const Range yRange = DataRange(chart, false);
     const double plotHeight = std::max(1.0, bottom - top);
     layout.y = FittingTicks(yRange, chart.y.exact, plotHeight, [&](const ChartTicks&) { return line; });
@@ -235,7 +239,7 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
     double yLabelWidth = 0;
     for (double value : layout.y.values)
         yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(TickText(value, layout.y.decimals, chart.decimalSymbol)));
-    const double left = inner.left() + line + pad * 0.5 + yLabelWidth + tick;
+    const double left = inner.left() + line + pad * 0.5 + yLabelWidth + labelGap;
     const Range xRange = DataRange(chart, true);
     // Room on the right for half the last label, centred on its tick.
     const double right = inner.right() - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
@@ -257,14 +261,14 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
         const QString text = TickText(value, layout.x.decimals, chart.decimalSymbol);
         const double labelWidth = metrics.horizontalAdvance(text);
         const double centre = layout.ToPixel({value, layout.y.low}).x();
-        layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.bottom() + tick, labelWidth, line), text});
+        layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.bottom() + labelGap, labelWidth, line), text});
     }
     for (double value : layout.y.values) {
         const QString text = TickText(value, layout.y.decimals, chart.decimalSymbol);
         const double labelWidth = metrics.horizontalAdvance(text);
         const double centre = layout.ToPixel({layout.x.low, value}).y();
         const double labelTop = std::clamp(centre - line / 2, inner.top(), std::max(inner.top(), inner.bottom() - line));
-        layout.texts.push_back({QRectF(left - tick - labelWidth, labelTop, labelWidth, line), text, false, false,
+        layout.texts.push_back({QRectF(left - labelGap - labelWidth, labelTop, labelWidth, line), text, false, false,
                                 Qt::AlignRight | Qt::AlignVCenter});
     }
     layout.texts.push_back({QRectF(layout.plot.left(), inner.bottom() - line, layout.plot.width(), line),
@@ -284,9 +288,9 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
             const QString text = TickText(value, layout.top.decimals, chart.decimalSymbol);
             const double labelWidth = metrics.horizontalAdvance(text);
             const double centre = layout.ToPixel({value / factor, layout.y.low}).x();
-            layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.top() - tick - line, labelWidth, line), text});
+            layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.top() - labelGap - line, labelWidth, line), text});
         }
-        layout.texts.push_back({QRectF(layout.plot.left(), layout.plot.top() - tick - 2 * line, layout.plot.width(), line),
+        layout.texts.push_back({QRectF(layout.plot.left(), layout.plot.top() - labelGap - 2 * line, layout.plot.width(), line),
                                 Elided(metrics, chart.top.title, layout.plot.width())});
     }
     for (const ChartMark& mark : chart.marks) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
@@ -53,7 +54,17 @@ bool WriteChart(const Chart& chart, QSize size, ChartFormat format, QIODevice& d
     }
     paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart);
     painter.end();
-    const QByteArray& bytes = buffer.data();
+    // The generator gives the size in millimetres at its resolution, which
+    // readers turn back into pixels at their own; pixels are what was asked.
+    QByteArray bytes = buffer.data();
+    static const QRegularExpression sizeAttributes(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
+    const QString text = QString::fromUtf8(bytes);
+    const QRegularExpressionMatch match = sizeAttributes.match(text);
+    if (match.hasMatch())
+        bytes = (text.left(match.capturedStart()) +
+                 QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height()) +
+                 text.mid(match.capturedEnd()))
+                    .toUtf8();
     if (device.write(bytes) != bytes.size()) {
         reason = device.errorString();
         return false;
