@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -133,6 +134,7 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     ProfileView = new TChartView(Tabs);
     Table = new QTableWidget(Tabs);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->setToolTip(QStringLiteral("Ctrl+C copies the selected cells, tab-separated"));
     Inputs = new QTableWidget(Tabs);
     Inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -204,7 +206,8 @@ void TResultsViewer::Show(TResultFileContents contents)
     contents_ = std::move(contents);
     curves_ = CurvesOf(contents_);
     const int rows = static_cast<int>(curves_.z.size());
-    row_ = std::clamp(row_, 1, std::max(rows, 1));
+    // A new viewer starts half-way along, where the profile has taken shape.
+    row_ = std::clamp(row_ == 0 ? (rows + 1) / 2 : row_, 1, std::max(rows, 1));
     FillTable();
     FillInputs();
     {
@@ -367,6 +370,14 @@ TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow)
     if (!ReadContents(path, contents))
         return nullptr;
     auto* viewer = new TResultsViewer(QFileInfo(path).absoluteFilePath(), std::move(contents), mainWindow);
+    // Centred on the main window's screen, each further one a step down and right.
+    if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        const int step = 30 * static_cast<int>(OpenResultsViewers().size() % 8);
+        QRect frame(QPoint(0, 0), viewer->size().boundedTo(free.size()));
+        frame.moveCenter(free.center() + QPoint(step, step));
+        viewer->move(frame.topLeft());
+    }
     Viewers().emplace_back(viewer);
     viewer->show();
     return viewer;

@@ -93,7 +93,7 @@ private:
     QString path_;
     TResultFileContents contents_;
     ResultCurves curves_;
-    int row_ = 1;
+    int row_ = 0;
     QChar decimalSymbol_;
 };
 

@@ -314,6 +314,7 @@ void ResultsViewerTest::tableCopiesTheSelectedCells()
     QVERIFY(viewer);
     viewer->Tabs->setCurrentWidget(viewer->Table);
     viewer->Table->setFocus();
+    viewer->Table->clearSelection();
     viewer->Table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
     viewer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(viewer));
