@@ -1,5 +1,6 @@
 #include "report/ResultFileReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -162,10 +163,11 @@ private:
     // a completed run and are refused too.
     bool Number(std::string_view text, int precision, int digits, std::string_view what, double& value)
     {
-        const std::string form = std::string(what) + " written with " + std::to_string(digits) + " decimal" +
-                                 (digits == 1 ? "" : "s");
+        auto form = [&] {
+            return std::string(what) + " written with " + std::to_string(digits) + " decimal" + (digits == 1 ? "" : "s");
+        };
         if (text.empty() || text.size() > 40)
-            return Fail(form + ", found " + Describe(text));
+            return Fail(form() + ", found " + Describe(text));
         if (!Separator(text, what))
             return false;
         std::string canonical(text);
@@ -177,7 +179,7 @@ private:
         const auto [end, status] = std::from_chars(first, last, value);
         if (status != std::errc() || end != last || !std::isfinite(value) ||
             FixedNotation(value, precision, digits, contents_.DecimalSeparator) != text)
-            return Fail(form + ", found " + Describe(text));
+            return Fail(form() + ", found " + Describe(text));
         return true;
     }
 
@@ -207,48 +209,113 @@ private:
         return Number(text, description.Precision, description.Digits, what, *targets[item - 1]);
     }
 
+    // A table field as FormatFixed(5, 1) writes it: "-"?, then either the
+    // fixed form (one to five integer digits without a leading zero, the
+    // separator and one decimal, which is 0 after five integer digits) or,
+    // from 99999.5 on, the scientific form (a digit, up to four more after
+    // the separator with no trailing zero, "E" and an exponent of 5 or more
+    // without leading zeros). Decimal texts of at most five significant
+    // digits read back to the double that prints as the same text, so the
+    // form alone decides; no number is formatted here, which keeps a
+    // 1001-row file well under a millisecond.
+    static bool TableFieldForm(std::string_view text, char separator)
+    {
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        std::size_t at = 0;
+        const bool negative = !text.empty() && text[0] == '-';
+        at += negative;
+        const std::size_t integerStart = at;
+        while (at < text.size() && digit(text[at]))
+            ++at;
+        const std::size_t integerDigits = at - integerStart;
+        if (integerDigits == 0)
+            return false;
+        const std::size_t mark = text.find('E', at);
+        if (mark == std::string_view::npos) {
+            if (integerDigits > 5 || (integerDigits > 1 && text[integerStart] == '0'))
+                return false;
+            if (at + 2 != text.size() || text[at] != separator || !digit(text[at + 1]))
+                return false;
+            if (integerDigits == 5 && text[at + 1] != '0')
+                return false;
+            // Zero never carries a sign.
+            return !(negative && integerDigits == 1 && text[integerStart] == '0' && text[at + 1] == '0');
+        }
+        if (integerDigits != 1 || text[integerStart] == '0')
+            return false;
+        if (at < mark) {
+            const std::size_t fraction = mark - at - 1;
+            if (text[at] != separator || fraction < 1 || fraction > 4 || text[mark - 1] == '0')
+                return false;
+            for (std::size_t index = at + 1; index < mark; ++index)
+                if (!digit(text[index]))
+                    return false;
+        }
+        const std::string_view exponent = text.substr(mark + 1);
+        if (exponent.empty() || exponent.size() > 3 || exponent[0] == '0')
+            return false;
+        for (char c : exponent)
+            if (!digit(c))
+                return false;
+        return exponent.size() > 1 || exponent[0] >= '5';
+    }
+
+    bool TableNumber(std::string_view text, const char* what, double& value)
+    {
+        if (!Separator(text, what))
+            return false;
+        char canonical[48];
+        if (text.size() < sizeof canonical && TableFieldForm(text, contents_.DecimalSeparator)) {
+            std::copy(text.begin(), text.end(), canonical);
+            for (std::size_t index = 0; index < text.size(); ++index)
+                if (canonical[index] == contents_.DecimalSeparator)
+                    canonical[index] = '.';
+            const auto [end, status] = std::from_chars(canonical, canonical + text.size(), value);
+            if (status == std::errc() && end == canonical + text.size() && std::isfinite(value))
+                return true;
+        }
+        return Fail(std::string(what) + " written with 1 decimal, found " + Describe(text));
+    }
+
     // Z, two blanks, T1 ... T11 each followed by one blank, TAV: each field
-    // as FormatFixed(5, 1) writes it, so the line must be exactly the one
-    // the writer makes of the values it holds.
+    // right-aligned in five characters, a longer one written whole.
     bool TableLine()
     {
         static const char* const names[13] = {"Z", "T1", "T2", "T3", "T4", "T5", "T6",
                                                "T7", "T8", "T9", "T10", "T11", "TAV"};
-        const std::string rowForm =
-            "a table row of 13 numbers (Z, T1 ... T11, TAV) with one decimal each";
+        static const char* const rowForm = "a table row of 13 numbers (Z, T1 ... T11, TAV) with one decimal each";
         if (line_.empty())
-            return Fail(rowForm + ", found an empty line");
+            return Fail(std::string(rowForm) + ", found an empty line");
         double values[13];
         std::size_t at = 0;
-        int field = 0;
-        while (at < line_.size()) {
-            if (line_[at] == ' ') {
+        for (int field = 0; field < 13; ++field) {
+            // The blanks between this field and the last, then its padding.
+            const std::size_t gap = field == 0 ? 0 : field == 1 ? 2 : 1;
+            const std::size_t blanksStart = at;
+            while (at < line_.size() && line_[at] == ' ')
                 ++at;
-                continue;
-            }
-            const std::size_t stop = std::min(line_.find(' ', at), line_.size());
-            if (field == 13)
-                return Fail(rowForm + ", found more after TAV: " + Describe(line_.substr(at)));
-            if (!Number(line_.substr(at, stop - at), 5, 1, names[field], values[field]))
+            if (at == line_.size())
+                return Fail(std::string(rowForm) + ", found only " + std::to_string(field));
+            const std::size_t start = at;
+            while (at < line_.size() && line_[at] != ' ')
+                ++at;
+            const std::string_view text = line_.substr(start, at - start);
+            if (!TableNumber(text, names[field], values[field]))
                 return false;
-            ++field;
-            at = stop;
+            const std::size_t padding = text.size() < 5 ? 5 - text.size() : 0;
+            if (start - blanksStart != gap + padding)
+                return Fail("the fields in their columns, each right-aligned in five characters after " +
+                            std::string(field == 0 ? "nothing" : field == 1 ? "two blanks" : "one blank") +
+                            ", but " + names[field] + " stands elsewhere in " + Describe(line_));
         }
-        if (field < 13)
-            return Fail(rowForm + ", found only " + std::to_string(field));
+        if (at != line_.size())
+            return Fail(std::string(rowForm) + ", found more after TAV: " + Describe(line_.substr(at)));
         TResultRow row;
         row.Z = values[0];
         for (int k = 1; k <= 11; ++k)
             row.T[k] = values[k];
         row.TAV = values[12];
         const char separator = contents_.DecimalSeparator;
-        std::string expected = FormatFixed(5, 1, row.Z, separator) + "  ";
-        for (int k = 1; k <= 11; ++k)
-            expected += FormatFixed(5, 1, row.T[k], separator) + " ";
-        expected += FormatFixed(5, 1, row.TAV, separator);
-        if (line_ != expected)
-            return Fail("the fields in their columns, each right-aligned in five characters: " + Describe(expected) +
-                        ", found " + Describe(line_));
         if (contents_.Rows.empty() && row.Z != 0.0)
             return Fail("the first row at Z 0" + std::string(1, separator) + "0, found " + Describe(line_.substr(0, 5)));
         if (!contents_.Rows.empty() && row.Z < contents_.Rows.back().Z)
