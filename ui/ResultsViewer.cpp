@@ -370,12 +370,17 @@ TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow)
     if (!ReadContents(path, contents))
         return nullptr;
     auto* viewer = new TResultsViewer(QFileInfo(path).absoluteFilePath(), std::move(contents), mainWindow);
-    // Centred on the main window's screen, each further one a step down and right.
+    // Beside the main window where the screen has room, centred otherwise;
+    // each further viewer a step down and right, so that none hides another.
     if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         const int step = 30 * static_cast<int>(OpenResultsViewers().size() % 8);
         QRect frame(QPoint(0, 0), viewer->size().boundedTo(free.size()));
-        frame.moveCenter(free.center() + QPoint(step, step));
+        const QRect main = mainWindow ? mainWindow->frameGeometry() : QRect();
+        if (mainWindow && main.right() + 10 + frame.width() <= free.right())
+            frame.moveTopLeft(QPoint(main.right() + 10, std::max(free.top(), main.top())) + QPoint(step, step));
+        else
+            frame.moveCenter(free.center() + QPoint(step, step));
         viewer->move(frame.topLeft());
     }
     Viewers().emplace_back(viewer);
