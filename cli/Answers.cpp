@@ -204,9 +204,8 @@ bool ReadAnswers(const QCommandLineParser& parser, char symbol, Answers& answers
             return fail("--" + sweep->name + " and --sweep " + sweep->name + " both set the " + sweep->name);
         answers.sweeps.push_back(std::move(*sweep));
     }
-    if (parser.isSet("csv")) {
-        if (answers.sweeps.empty())
-            return fail("--csv needs --sweep");
+    // Without a sweep, --csv is the table of the run (the export's option).
+    if (parser.isSet("csv") && !answers.sweeps.empty()) {
         answers.csv = Local(parser.value("csv"));
         if (answers.csv->empty())
             return fail("--csv needs a file name, or - for standard output");
@@ -612,8 +611,6 @@ void AddAnswerOptions(QCommandLineParser& parser)
         "logarithm (NAME=log:FROM:TO:COUNT); NAME is the option of any of the eleven inputs. Repeat for a grid. "
         "Prints one summary line per run; writes no result file",
         "NAME=FROM:TO:COUNT"));
-    parser.addOption(QCommandLineOption(
-        "csv", "With --sweep: write the summary as CSV to FILE (- for standard output)", "FILE"));
     parser.addOption(QCommandLineOption("jobs", "With --sweep: threads to use (default one per core)", "N"));
 }
 

@@ -20,7 +20,8 @@ enum AnswerExitCode : int {
     AnswerInterrupted = 130, // a sweep stopped by Ctrl-C, as shells count SIGINT
 };
 
-// --target, --of, --exact, --solve, --sweep, --csv, --jobs.
+// --target, --of, --exact, --solve, --sweep, --jobs; a sweep also reads the
+// export's --csv (its summary as CSV).
 void AddAnswerOptions(QCommandLineParser& parser);
 
 // Reads the answer options. Returns an exit code when they end the program

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "cli/Answers.h"
+#include "cli/Export.h"
 #include "platform/DecimalSymbol.h"
 #include "run/InputChecks.h"
 #include "run/RunSequence.h"
@@ -52,7 +53,7 @@ constexpr FieldOption FieldOptions[] = {
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    const auto application = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName("vorelda-cli");
     QCoreApplication::setApplicationVersion(VORELDA_VERSION);
 
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
                                             "text", defaultText));
     }
     AddAnswerOptions(parser);
+    AddExportOptions(parser);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
         return UsageError;
@@ -90,24 +92,55 @@ int main(int argc, char* argv[])
         return UsageError;
     }
 
+    TExportRequest exports;
+    QString exportError;
+    if (!ReadExportOptions(parser, exports, exportError)) {
+        std::fprintf(stderr, "%s\n", exportError.toLocal8Bit().constData());
+        return UsageError;
+    }
+    if (!exports.from.isEmpty())
+        return ExportFromFile(exports) ? Success : FileFailure;
+
     TFieldTexts texts;
     for (const FieldOption& option : FieldOptions)
         texts[static_cast<std::size_t>(option.field)] =
             parser.value(QString::fromLatin1(option.name)).toLocal8Bit().toStdString();
 
+    // The export and the answers share standard output, and a sweep or the
+    // speed search writes no result file to draw.
+    const bool answersReplaceTheRun = parser.isSet("sweep") || parser.isSet("solve");
+    if (answersReplaceTheRun && !exports.plot.isEmpty()) {
+        std::fprintf(stderr, "--plot draws the run's result file: it does not apply to --sweep or --solve\n");
+        return UsageError;
+    }
+    if (parser.isSet("solve") && !exports.csv.isEmpty()) {
+        std::fprintf(stderr, "--csv writes the run's table or a sweep's summary: it does not apply to --solve\n");
+        return UsageError;
+    }
+    if (!answersReplaceTheRun && (parser.isSet("target") || parser.isSet("exact")) &&
+        (exports.plot == "-" || exports.csv == "-")) {
+        std::fprintf(stderr, "--target and --exact print to standard output: write the plot or the CSV to a file\n");
+        return UsageError;
+    }
     if (const std::optional<int> answered = AnswerInsteadOfRun(parser, texts))
         return *answered;
 
     TInputConditions conditions;
-    const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions] {
+    const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions, &exports] {
         std::error_code error;
         const std::filesystem::path written = std::filesystem::absolute(conditions.SaveFileName, error);
-        std::printf("Calculation is successfully finished ! Result written to %s\n",
+        std::fprintf(exports.ReportStream(), "Calculation is successfully finished ! Result written to %s\n",
                     error ? conditions.SaveFileName.c_str() : written.c_str());
     });
     switch (outcome) {
     case RunOutcome::Completed:
-        return AnswerAfterRun(parser, conditions);
+    {
+        // The answers first, on standard output; the pictures and tables after.
+        const int answered = AnswerAfterRun(parser, conditions);
+        if (answered != Success)
+            return answered;
+        return ExportRun(exports, conditions) ? Success : FileFailure;
+    }
     case RunOutcome::Refused:
         return InputRefused;
     case RunOutcome::FileNotCreated:

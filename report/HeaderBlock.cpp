@@ -29,6 +29,24 @@ std::string Unit(std::string_view before, std::string_view symbol = {}, std::str
 
 } // namespace
 
+std::string HeaderLabel(int line)
+{
+    switch (line) {
+    case 1: return Label("Density", 24, "(g/cm3)");
+    case 2: return Label("Specific Heat", 15, Unit("(cal/g.", DegreeCelsius));
+    case 3: return Label("Thermal Conductivity", 5, Unit("(cal/s.cm.", DegreeCelsius));
+    case 4: return Label("Diameter", 26, "(cm)");
+    case 5: return Label("Heat Transfer Coeff.", 4, Unit("(cal/cm2.s.", DegreeCelsius));
+    case 6: return Label("Length", 28, "(cm)");
+    case 7: return Label("Speed", 26, "(m/min)");
+    case 8: return Label("Outer Temperature", 17, Unit("(", DegreeCelsius));
+    case 9: return Label("Initial Temperature", 15, Unit("(", DegreeCelsius));
+    case 10: return Label(std::string("Increment ") + std::string(CapitalDelta) + "z", 21, "(cm)");
+    case 11: return Label("Number of Layers", 23, "");
+    default: return {};
+    }
+}
+
 bool WriteHeader(const TInputConditions& c)
 {
     TextFile file;
@@ -40,23 +58,20 @@ bool WriteHeader(const TInputConditions& c)
     auto number = [separator](double value, int precision, int digits) {
         return FixedNotation(value, precision, digits, separator);
     };
-    const std::string increment = std::string("Increment ") + std::string(CapitalDelta) + "z";
-
-    file.WriteLine(Label("Density", 24, "(g/cm3)") + number(c.Density, 5, 2));
-    file.WriteLine(Label("Specific Heat", 15, Unit("(cal/g.", DegreeCelsius)) + number(c.SpecificHeat, 5, 2));
-    file.WriteLine(Label("Thermal Conductivity", 5, Unit("(cal/s.cm.", DegreeCelsius)) + number(c.Conductivity, 7, 5));
-    file.WriteLine(Label("Diameter", 26, "(cm)") + number(c.Diameter, 7, 4));
-    file.WriteLine(Label("Heat Transfer Coeff.", 4, Unit("(cal/cm2.s.", DegreeCelsius)) +
-                   number(c.HeatTransferCoeff, 7, 5));
-    file.WriteLine(Label("Length", 28, "(cm)") + number(c.Length, 6, 1));
-    file.WriteLine(Label("Speed", 26, "(m/min)") + number(c.Speed, 5, 1));
-    file.WriteLine(Label("Outer Temperature", 17, Unit("(", DegreeCelsius)) + number(c.OuterTemperature, 5, 1));
-    file.WriteLine(Label("Initial Temperature", 15, Unit("(", DegreeCelsius)) + number(c.InitialTemperature, 5, 1));
-    file.WriteLine(Label(increment, 21, "(cm)") + number(c.Increment, 6, 2));
-    file.WriteLine(Label("Number of Layers", 23, "") + std::to_string(c.Layers));
+    file.WriteLine(HeaderLabel(1) + number(c.Density, 5, 2));
+    file.WriteLine(HeaderLabel(2) + number(c.SpecificHeat, 5, 2));
+    file.WriteLine(HeaderLabel(3) + number(c.Conductivity, 7, 5));
+    file.WriteLine(HeaderLabel(4) + number(c.Diameter, 7, 4));
+    file.WriteLine(HeaderLabel(5) + number(c.HeatTransferCoeff, 7, 5));
+    file.WriteLine(HeaderLabel(6) + number(c.Length, 6, 1));
+    file.WriteLine(HeaderLabel(7) + number(c.Speed, 5, 1));
+    file.WriteLine(HeaderLabel(8) + number(c.OuterTemperature, 5, 1));
+    file.WriteLine(HeaderLabel(9) + number(c.InitialTemperature, 5, 1));
+    file.WriteLine(HeaderLabel(10) + number(c.Increment, 6, 2));
+    file.WriteLine(HeaderLabel(11) + std::to_string(c.Layers));
     file.WriteLine("");
     file.WriteLine("");
-    file.WriteLine("   Z    T1    T2    T3    T4    T5    T6    T7    T8    T9    T10   T11   TAV");
+    file.WriteLine(ColumnTitles);
     file.Close();
     return true;
 }

@@ -14,6 +14,13 @@
 inline constexpr std::string_view DegreeCelsius = "\x81\x8E";
 inline constexpr std::string_view CapitalDelta = "\x83\xA2";
 
+// The 42-byte label of value line 1 ... 11 of the header block.
+std::string HeaderLabel(int line);
+
+// Line 14 of the header block.
+inline constexpr std::string_view ColumnTitles =
+    "   Z    T1    T2    T3    T4    T5    T6    T7    T8    T9    T10   T11   TAV";
+
 // Creates or empties the file named by SaveFileName and writes the header
 // block. Returns false after showing "File can not open!" when the file
 // cannot be created; raises InOutError when a write or the close fails.

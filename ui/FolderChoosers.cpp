@@ -189,6 +189,10 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent)
     setItemDelegate(new TListRowDelegate(this, 12, 0));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (item)
+            emit FileActivated(QDir(directory_).absoluteFilePath(item->text()));
+    });
 }
 
 void TFileListBox::SetDirectory(const QString& folder)

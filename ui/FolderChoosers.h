@@ -78,6 +78,10 @@ public:
     void Reread();
     QStringList FileNames() const;
 
+signals:
+    // A file was double-clicked: its absolute path.
+    void FileActivated(const QString& path);
+
 private:
     QString directory_;
 };

@@ -13,6 +13,7 @@
 #include "ui/Controls.h"
 #include "ui/F_Form.h"
 #include "ui/FolderChoosers.h"
+#include "ui/ResultsViewer.h"
 
 // The resource's initialiser lives in this static library; the linker keeps it
 // only when something calls it.
@@ -187,6 +188,7 @@ TForm1::TForm1(QWidget* parent)
     };
     connect(Start, &QPushButton::clicked, this, &TForm1::StartClick);
     connect(Close, &QPushButton::clicked, this, &QWidget::close);
+    AttachResultsViewers(this, FileListBox1);
 }
 
 TFieldTexts TForm1::FieldTexts() const
@@ -208,6 +210,7 @@ void TForm1::StartClick()
         RunCalculation(conditions_, FieldTexts(), [this] {
             if (ShowCompletion)
                 ShowCompletion();
+            ReloadResultsViewers(QString::fromLocal8Bit(conditions_.SaveFileName));
             FileListBox1->Reread();
         });
     });

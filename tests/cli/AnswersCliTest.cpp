@@ -193,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SweepTargetOutsideRange", {"--target=20", "--sweep=speed=1:2:2"}, 2,
                     "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
                     "temperature): the bar never reaches it"},
-        RefusalCase{"CsvWithoutSweep", {"--csv=-"}, 1, "--csv needs --sweep"},
+        RefusalCase{"CsvWithSolve", {"--target=60", "--solve=speed", "--csv=-"}, 1,
+                    "--csv writes the run's table or a sweep's summary: it does not apply to --solve"},
+        RefusalCase{"PlotWithSweep", {"--sweep=speed=1:2:2", "--plot=sweep.svg"}, 1,
+                    "--plot draws the run's result file: it does not apply to --sweep or --solve"},
+        RefusalCase{"TargetAndCsvOnStandardOutput", {"--target=60", "--csv=-"}, 1,
+                    "--target and --exact print to standard output: write the plot or the CSV to a file"},
         RefusalCase{"JobsZero", {"--jobs=0", "--sweep=speed=1:2:2"}, 1, "--jobs 0: expected a whole number from 1 to 1024"},
         RefusalCase{"CsvFolderMissing", {"--sweep=speed=1:2:2", "--csv=missing/sweep.csv"}, 3,
                     "Can not create missing/sweep.csv: No such file or directory"}),

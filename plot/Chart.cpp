@@ -1,0 +1,432 @@
+#include "plot/Chart.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Heckbert's nice number: 1, 2, 5 or 10 times a power of ten, rounded or
+// taken as the next one up.
+double NiceNumber(double value, bool round)
+{
+    const double exponent = std::floor(std::log10(value));
+    const double power = std::pow(10.0, exponent);
+    const double fraction = value / power;
+    double nice;
+    if (round)
+        nice = fraction < 1.5 ? 1 : fraction < 3 ? 2 : fraction < 7 ? 5 : 10;
+    else
+        nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
+    return nice * power;
+}
+
+QFont ChartFont(double pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    font.setBold(bold);
+    return font;
+}
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void Add(double value)
+    {
+        if (std::isfinite(value)) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    bool Empty() const { return !(low <= high); }
+};
+
+Range DataRange(const Chart& chart, bool horizontal)
+{
+    Range range;
+    const ChartAxis& axis = horizontal ? chart.x : chart.y;
+    if (axis.exact && axis.from && axis.to) {
+        range.Add(*axis.from);
+        range.Add(*axis.to);
+        return range;
+    }
+    for (const ChartSeries& series : chart.series)
+        for (const QPointF& point : series.points)
+            range.Add(horizontal ? point.x() : point.y());
+    for (const ChartLine& line : chart.lines)
+        if ((line.orientation == Qt::Vertical) == horizontal)
+            range.Add(line.value);
+    for (const ChartMark& mark : chart.marks)
+        range.Add(horizontal ? mark.point.x() : mark.point.y());
+    if (axis.from)
+        range.Add(*axis.from);
+    if (axis.to)
+        range.Add(*axis.to);
+    if (range.Empty()) {
+        range.low = 0;
+        range.high = 1;
+    }
+    return range;
+}
+
+// The ticks of an axis of the given length, as many as fit without their
+// labels crowding each other.
+ChartTicks FittingTicks(const Range& range, bool exact, double length, const std::function<double(const ChartTicks&)>& labelExtent)
+{
+    ChartTicks ticks;
+    for (int target = std::clamp(static_cast<int>(length / 40), 2, 12); target >= 2; --target) {
+        ticks = NiceTicks(range.low, range.high, target, exact);
+        if (ticks.values.size() < 2 || ticks.high <= ticks.low)
+            return ticks;
+        const double spacing = length * ticks.step / (ticks.high - ticks.low);
+        if (labelExtent(ticks) * 1.3 <= spacing)
+            return ticks;
+    }
+    return ticks;
+}
+
+QString Elided(const QFontMetricsF& metrics, const QString& text, double width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+}
+
+} // namespace
+
+QColor ChartColour(int index)
+{
+    static const QColor colours[] = {QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00), QColor(0x00, 0x9E, 0x73),
+                                     QColor(0xCC, 0x79, 0xA7), QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9)};
+    return colours[static_cast<std::size_t>(index) % std::size(colours)];
+}
+
+Qt::PenStyle ChartDash(int index)
+{
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
+    return styles[static_cast<std::size_t>(index) % std::size(styles)];
+}
+
+ChartTicks NiceTicks(double low, double high, int target, bool exact)
+{
+    ChartTicks ticks;
+    if (!std::isfinite(low) || !std::isfinite(high))
+        low = 0, high = 1;
+    if (high < low)
+        std::swap(low, high);
+    if (!(high > low)) {
+        // One value: a span around it that keeps it in the middle.
+        const double half = low == 0 ? 1.0 : std::fabs(low) * 0.1;
+        low -= half;
+        high += half;
+    }
+    target = std::max(target, 2);
+    const double span = NiceNumber(high - low, false);
+    ticks.step = NiceNumber(span / (target - 1), true);
+    if (exact) {
+        ticks.low = low;
+        ticks.high = high;
+    } else {
+        ticks.low = std::floor(low / ticks.step) * ticks.step;
+        ticks.high = std::ceil(high / ticks.step) * ticks.step;
+    }
+    ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(ticks.step) + 1e-9)));
+    const double first = std::ceil(ticks.low / ticks.step - 1e-9);
+    for (double i = first;; ++i) {
+        const double value = i * ticks.step;
+        if (value > ticks.high + ticks.step * 1e-9 || ticks.values.size() > 100)
+            break;
+        ticks.values.push_back(value);
+    }
+    return ticks;
+}
+
+QString TickText(double value, int decimals, QChar decimalSymbol)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
+    shown.replace(QLatin1Char('.'), decimalSymbol);
+    // A value a hair below zero prints "-0".
+    if (shown.startsWith(QLatin1Char('-')) && shown.count(QLatin1Char('0')) + 1 + (decimals > 0) == shown.size())
+        shown.remove(0, 1);
+    return shown;
+}
+
+QPointF ChartLayout::ToPixel(QPointF value) const
+{
+    const double xSpan = x.high - x.low;
+    const double ySpan = y.high - y.low;
+    return {plot.left() + (value.x() - x.low) / xSpan * plot.width(),
+            plot.bottom() - (value.y() - y.low) / ySpan * plot.height()};
+}
+
+QPointF ChartLayout::ToValue(QPointF pixel) const
+{
+    return {x.low + (pixel.x() - plot.left()) / plot.width() * (x.high - x.low),
+            y.low + (plot.bottom() - pixel.y()) / plot.height() * (y.high - y.low)};
+}
+
+ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* device)
+{
+    ChartLayout layout;
+    layout.area = rect;
+    const double size = std::min(rect.width(), rect.height() * 4 / 3);
+    layout.fontPixels = std::clamp(size / 55, 10.0, 18.0);
+    const QFont font = ChartFont(layout.fontPixels);
+    const QFont titleFont = ChartFont(layout.fontPixels * 1.2, true);
+    const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const QFontMetricsF titleMetrics = device ? QFontMetricsF(titleFont, device) : QFontMetricsF(titleFont);
+    const double line = metrics.height();
+    const double pad = line * 0.6;
+    // Labels sit further from the plot than half a line, so that the y
+    // labels, centred on their ticks, never meet the x labels at a corner.
+    const double labelGap = line * 0.6;
+    const QRectF inner = rect.adjusted(pad, pad, -pad, -pad);
+    const double width = std::max(0.0, inner.width());
+    double top = inner.top();
+
+    if (!chart.title.isEmpty()) {
+        layout.texts.push_back({QRectF(inner.left(), top, width, titleMetrics.height()),
+                                Elided(titleMetrics, chart.title, width), true});
+        top += titleMetrics.height() + pad * 0.5;
+    }
+
+    // The legend: entries flow left to right, wrapping into more rows.
+    const double sampleWidth = line * 2.5;
+    const double gap = line * 0.4;
+    double x = inner.left();
+    bool rowUsed = false;
+    auto addEntry = [&](const QString& name, bool isLine, std::size_t index) {
+        if (name.isEmpty())
+            return;
+        const QString text = Elided(metrics, name, width - sampleWidth - gap);
+        const double entryWidth = sampleWidth + gap + metrics.horizontalAdvance(text);
+        if (rowUsed && x + entryWidth > inner.right()) {
+            x = inner.left();
+            top += line;
+        }
+        layout.samples.push_back({QRectF(x, top, sampleWidth, line), isLine, index});
+        layout.texts.push_back({QRectF(x + sampleWidth + gap, top, entryWidth - sampleWidth - gap, line), text, false,
+                                false, Qt::AlignLeft | Qt::AlignVCenter});
+        x += entryWidth + line * 1.2;
+        rowUsed = true;
+    };
+    for (std::size_t index = 0; index < chart.series.size(); ++index)
+        addEntry(chart.series[index].name, false, index);
+    for (std::size_t index = 0; index < chart.lines.size(); ++index)
+        addEntry(chart.lines[index].name, true, index);
+    if (rowUsed)
+        top += line + pad * 0.5;
+
+    const bool hasTop = chart.top.factor != 0 && std::isfinite(chart.top.factor);
+    if (hasTop)
+        top += line + line + labelGap; // its title, its labels, the gap to the plot
+    else
+        top += line * 0.5; // the top y label reaches half a line above the plot
+    const double bottom = inner.bottom() - line - line - labelGap; // the x title, the labels, the gap
+    const Range yRange = DataRange(chart, false);
+    const double plotHeight = std::max(1.0, bottom - top);
+    layout.y = FittingTicks(yRange, chart.y.exact, plotHeight, [&](const ChartTicks&) { return line; });
+
+    double yLabelWidth = 0;
+    for (double value : layout.y.values)
+        yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(TickText(value, layout.y.decimals, chart.decimalSymbol)));
+    const double left = inner.left() + line + pad * 0.5 + yLabelWidth + labelGap;
+    const Range xRange = DataRange(chart, true);
+    // Room on the right for half the last label, centred on its tick.
+    const double right = inner.right() - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
+    const double plotWidth = std::max(1.0, right - left);
+    auto widest = [&](const ChartTicks& ticks, double factor) {
+        double widestLabel = 0;
+        for (double value : ticks.values)
+            widestLabel = std::max(widestLabel, metrics.horizontalAdvance(TickText(value * factor, ticks.decimals, chart.decimalSymbol)));
+        return widestLabel;
+    };
+    layout.x = FittingTicks(xRange, chart.x.exact, plotWidth, [&](const ChartTicks& ticks) { return widest(ticks, 1); });
+    layout.plot = QRectF(left, top, plotWidth, plotHeight);
+
+    // Tick labels, each kept inside the picture.
+    auto clampedX = [&](double centre, double labelWidth) {
+        return std::clamp(centre - labelWidth / 2, inner.left(), std::max(inner.left(), inner.right() - labelWidth));
+    };
+    for (double value : layout.x.values) {
+        const QString text = TickText(value, layout.x.decimals, chart.decimalSymbol);
+        const double labelWidth = metrics.horizontalAdvance(text);
+        const double centre = layout.ToPixel({value, layout.y.low}).x();
+        layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.bottom() + labelGap, labelWidth, line), text});
+    }
+    for (double value : layout.y.values) {
+        const QString text = TickText(value, layout.y.decimals, chart.decimalSymbol);
+        const double labelWidth = metrics.horizontalAdvance(text);
+        const double centre = layout.ToPixel({layout.x.low, value}).y();
+        const double labelTop = std::clamp(centre - line / 2, inner.top(), std::max(inner.top(), inner.bottom() - line));
+        layout.texts.push_back({QRectF(left - labelGap - labelWidth, labelTop, labelWidth, line), text, false, false,
+                                Qt::AlignRight | Qt::AlignVCenter});
+    }
+    layout.texts.push_back({QRectF(layout.plot.left(), inner.bottom() - line, layout.plot.width(), line),
+                            Elided(metrics, chart.x.title, layout.plot.width())});
+    {
+        const QString text = Elided(metrics, chart.y.title, layout.plot.height());
+        layout.texts.push_back({QRectF(inner.left(), layout.plot.top(), line, layout.plot.height()), text, false, true});
+    }
+    if (hasTop) {
+        const double factor = chart.top.factor;
+        const double a = layout.x.low * factor;
+        const double b = layout.x.high * factor;
+        layout.top = FittingTicks({std::min(a, b), std::max(a, b)}, true, plotWidth, [&](const ChartTicks& ticks) {
+            return widest(ticks, 1);
+        });
+        for (double value : layout.top.values) {
+            const QString text = TickText(value, layout.top.decimals, chart.decimalSymbol);
+            const double labelWidth = metrics.horizontalAdvance(text);
+            const double centre = layout.ToPixel({value / factor, layout.y.low}).x();
+            layout.texts.push_back({QRectF(clampedX(centre, labelWidth), layout.plot.top() - labelGap - line, labelWidth, line), text});
+        }
+        layout.texts.push_back({QRectF(layout.plot.left(), layout.plot.top() - labelGap - 2 * line, layout.plot.width(), line),
+                                Elided(metrics, chart.top.title, layout.plot.width())});
+    }
+    for (const ChartMark& mark : chart.marks) {
+        if (mark.label.isEmpty())
+            continue;
+        const QPointF at = layout.ToPixel(mark.point);
+        const QString text = Elided(metrics, mark.label, layout.plot.width());
+        const double labelWidth = metrics.horizontalAdvance(text);
+        double labelLeft = at.x() + line * 0.5;
+        if (labelLeft + labelWidth > layout.plot.right())
+            labelLeft = at.x() - line * 0.5 - labelWidth;
+        labelLeft = std::clamp(labelLeft, layout.plot.left(), std::max(layout.plot.left(), layout.plot.right() - labelWidth));
+        const double labelTop =
+            std::clamp(at.y() - line * 1.3, layout.plot.top(), std::max(layout.plot.top(), layout.plot.bottom() - line));
+        layout.texts.push_back({QRectF(labelLeft, labelTop, labelWidth, line), text, false, false,
+                                Qt::AlignLeft | Qt::AlignVCenter});
+    }
+    return layout;
+}
+
+void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
+{
+    const ChartLayout layout = layOutChart(rect, chart, painter.device());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(rect, Qt::white);
+    const double unit = layout.fontPixels / 12;
+    const QRectF& plot = layout.plot;
+    const double tick = layout.fontPixels * 0.35;
+
+    QPen gridPen(QColor(0xE0, 0xE0, 0xE0), unit);
+    QPen axisPen(Qt::black, unit);
+    painter.setPen(gridPen);
+    for (double value : layout.x.values) {
+        const double px = layout.ToPixel({value, 0}).x();
+        painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
+    }
+    for (double value : layout.y.values) {
+        const double py = layout.ToPixel({0, value}).y();
+        painter.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+    }
+    painter.setPen(axisPen);
+    for (double value : layout.x.values) {
+        const double px = layout.ToPixel({value, 0}).x();
+        painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.bottom() + tick));
+    }
+    for (double value : layout.y.values) {
+        const double py = layout.ToPixel({0, value}).y();
+        painter.drawLine(QPointF(plot.left() - tick, py), QPointF(plot.left(), py));
+    }
+    if (chart.top.factor != 0 && std::isfinite(chart.top.factor))
+        for (double value : layout.top.values) {
+            const double px = layout.ToPixel({value / chart.top.factor, 0}).x();
+            painter.drawLine(QPointF(px, plot.top() - tick), QPointF(px, plot.top()));
+        }
+
+    auto seriesPen = [&](const QColor& colour, Qt::PenStyle style, double width) {
+        QPen pen(colour, width * unit);
+        pen.setStyle(style);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        return pen;
+    };
+    const double markerRadius = layout.fontPixels * 0.25;
+    painter.save();
+    painter.setClipRect(plot.adjusted(-markerRadius, -markerRadius, markerRadius, markerRadius));
+    for (const ChartLine& line : chart.lines) {
+        painter.setPen(seriesPen(line.colour, line.style, 1.5));
+        if (line.orientation == Qt::Horizontal) {
+            const double py = layout.ToPixel({0, line.value}).y();
+            painter.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+        } else {
+            const double px = layout.ToPixel({line.value, 0}).x();
+            painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
+        }
+    }
+    for (const ChartSeries& series : chart.series) {
+        QPainterPath path;
+        for (std::size_t index = 0; index < series.points.size(); ++index) {
+            const QPointF pixel = layout.ToPixel(series.points[index]);
+            index == 0 ? path.moveTo(pixel) : path.lineTo(pixel);
+        }
+        painter.setPen(seriesPen(series.colour, series.style, 2.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        if (series.markPoints) {
+            painter.setPen(QPen(series.colour, unit));
+            painter.setBrush(Qt::white);
+            for (const QPointF& point : series.points)
+                painter.drawEllipse(layout.ToPixel(point), markerRadius, markerRadius);
+        }
+    }
+    for (const ChartMark& mark : chart.marks) {
+        painter.setPen(QPen(Qt::black, unit));
+        painter.setBrush(mark.colour);
+        painter.drawEllipse(layout.ToPixel(mark.point), markerRadius * 1.3, markerRadius * 1.3);
+    }
+    painter.restore();
+    painter.setPen(axisPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    for (const ChartLegendSample& sample : layout.samples) {
+        const double py = sample.rect.center().y();
+        if (sample.line) {
+            const ChartLine& line = chart.lines[sample.index];
+            painter.setPen(seriesPen(line.colour, line.style, 1.5));
+        } else {
+            const ChartSeries& series = chart.series[sample.index];
+            painter.setPen(seriesPen(series.colour, series.style, 2.2));
+        }
+        painter.drawLine(QPointF(sample.rect.left(), py), QPointF(sample.rect.right(), py));
+        if (!sample.line && chart.series[sample.index].markPoints) {
+            painter.setPen(QPen(chart.series[sample.index].colour, unit));
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(sample.rect.center(), markerRadius, markerRadius);
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
+
+    painter.setPen(Qt::black);
+    const QFont font = ChartFont(layout.fontPixels);
+    const QFont titleFont = ChartFont(layout.fontPixels * 1.2, true);
+    for (const ChartText& text : layout.texts) {
+        painter.setFont(text.bold ? titleFont : font);
+        if (text.vertical) {
+            painter.save();
+            painter.translate(text.rect.center());
+            painter.rotate(-90);
+            const QRectF turned(-text.rect.height() / 2, -text.rect.width() / 2, text.rect.height(), text.rect.width());
+            painter.drawText(turned, static_cast<int>(Qt::AlignCenter), text.text);
+            painter.restore();
+        } else {
+            painter.drawText(text.rect, static_cast<int>(text.alignment), text.text);
+        }
+    }
+    painter.restore();
+}

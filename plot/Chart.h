@@ -1,0 +1,117 @@
+#pragma once
+// A chart as a value: axes, series, reference lines and marked points, and
+// the one routine that draws it on any QPainter (a widget, an SVG
+// generator, an image). Adding series, lines or marks needs no change to
+// the drawing.
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+struct ChartSeries {
+    QString name;                 // the legend's text; empty keeps it out of the legend
+    std::vector<QPointF> points;  // in data units, drawn joined in this order
+    QColor colour = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine; // so that the series still differ in print
+    bool markPoints = false;      // a small circle at every point
+};
+
+// A reference line across the whole plot: horizontal at y = value, or
+// vertical at x = value.
+struct ChartLine {
+    Qt::Orientation orientation = Qt::Horizontal;
+    double value = 0.0;
+    QString name;                 // the legend's text; empty keeps it out of the legend
+    QColor colour = Qt::darkGray;
+    Qt::PenStyle style = Qt::DashLine;
+};
+
+// A point drawn as a filled circle with an optional label beside it.
+struct ChartMark {
+    QPointF point;
+    QString label;
+    QColor colour = Qt::black;
+};
+
+struct ChartAxis {
+    QString title;                // with its unit, "Z (cm)"
+    // Values the axis must cover besides the data; with exact set, the axis
+    // runs from `from` to `to` and no further.
+    std::optional<double> from;
+    std::optional<double> to;
+    bool exact = false;
+};
+
+// A second scale along the top edge for the same x: shown = x * factor
+// (time from distance: factor = 1 / speed). None while factor is 0.
+struct ChartScale {
+    QString title;
+    double factor = 0.0;
+};
+
+struct Chart {
+    QString title;
+    ChartAxis x;
+    ChartAxis y;
+    ChartScale top;
+    std::vector<ChartSeries> series;
+    std::vector<ChartLine> lines;
+    std::vector<ChartMark> marks;
+    QChar decimalSymbol = QLatin1Char('.');
+};
+
+// Colours that stay distinct for colour-blind readers, and dash patterns
+// that tell series apart without colour.
+QColor ChartColour(int index);
+Qt::PenStyle ChartDash(int index);
+
+// Nice tick values: steps of 1, 2 or 5 times a power of ten, at whole
+// multiples of the step, about `target` of them over [low, high].
+struct ChartTicks {
+    double low = 0.0;   // the axis ends: multiples of step around the data,
+    double high = 1.0;  // or the data's own ends for an exact axis
+    double step = 1.0;
+    int decimals = 0;   // as many as the step needs
+    std::vector<double> values;
+};
+ChartTicks NiceTicks(double low, double high, int target, bool exact = false);
+// The text of a tick value with the ticks' decimals and the decimal symbol.
+QString TickText(double value, int decimals, QChar decimalSymbol);
+
+// Where everything goes inside a rectangle: the plot area, the axes' ends
+// and ticks, and every text with the rectangle it takes. paintChart draws
+// exactly this layout.
+struct ChartText {
+    QRectF rect;       // on the page; a vertical text reads upwards inside it
+    QString text;
+    bool bold = false;
+    bool vertical = false;
+    Qt::Alignment alignment = Qt::AlignCenter;
+};
+// A legend's line sample, for series (line = false) or reference line
+// (line = true) number index.
+struct ChartLegendSample {
+    QRectF rect;
+    bool line = false;
+    std::size_t index = 0;
+};
+struct ChartLayout {
+    QRectF area;     // the whole picture
+    QRectF plot;     // the data area inside the axes
+    ChartTicks x, y, top;
+    std::vector<ChartText> texts;
+    std::vector<ChartLegendSample> samples;
+    double fontPixels = 12.0;
+    QPointF ToPixel(QPointF value) const;
+    QPointF ToValue(QPointF pixel) const;
+};
+ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* device = nullptr);
+
+void paintChart(QPainter& painter, QRectF rect, const Chart& chart);

@@ -1,0 +1,181 @@
+#include "plot/ResultCharts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "report/ResultCsv.h"
+
+namespace {
+
+const QString Celsius = QStringLiteral("\u2103");
+
+QString Number(double value, int decimals, QChar decimalSymbol) { return TickText(value, decimals, decimalSymbol); }
+
+// Significant digits for a time, whatever its size.
+QString Seconds(double value, QChar decimalSymbol)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
+    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
+    shown.replace(QLatin1Char('.'), decimalSymbol);
+    return shown;
+}
+
+ChartLine Surroundings(const ResultCurves& curves, QChar decimalSymbol)
+{
+    ChartLine line;
+    line.orientation = Qt::Horizontal;
+    line.value = curves.outerTemperature;
+    line.name = QStringLiteral("Surroundings %1 %2").arg(Number(curves.outerTemperature, 1, decimalSymbol), Celsius);
+    line.colour = QColor(0x55, 0x55, 0x55);
+    line.style = Qt::DashDotLine;
+    return line;
+}
+
+ChartSeries Series(const QString& name, const std::vector<double>& x, const std::vector<double>& y, int style)
+{
+    ChartSeries series;
+    series.name = name;
+    series.colour = ChartColour(style);
+    series.style = ChartDash(style);
+    const std::size_t count = std::min(x.size(), y.size());
+    series.points.reserve(count);
+    for (std::size_t index = 0; index < count; ++index)
+        series.points.emplace_back(x[index], y[index]);
+    return series;
+}
+
+} // namespace
+
+ResultCurves CurvesOf(const TResultFileContents& contents)
+{
+    ResultCurves curves;
+    const TInputConditions& c = contents.Conditions;
+    curves.outerTemperature = c.OuterTemperature;
+    curves.initialTemperature = c.InitialTemperature;
+    curves.speed = c.Speed;
+    curves.layers = c.Layers;
+    // Fewer than ten layers show some nodes in several columns: one point each.
+    std::vector<int> columns;
+    for (int k = 1; k <= 11; ++k) {
+        if (k > 1 && contents.Columns[k] == contents.Columns[k - 1])
+            continue;
+        columns.push_back(k);
+        curves.nodes.push_back(contents.Columns[k]);
+        curves.radius.push_back(NodeRadius(c.Diameter, c.Layers, contents.Columns[k]));
+    }
+    for (const TResultRow& row : contents.Rows) {
+        curves.z.push_back(row.Z);
+        curves.axis.push_back(row.T[1]);
+        curves.surface.push_back(row.T[11]);
+        curves.mean.push_back(row.TAV);
+        std::vector<double> profile;
+        for (int k : columns)
+            profile.push_back(row.T[k]);
+        curves.profiles.push_back(std::move(profile));
+    }
+    return curves;
+}
+
+ResultCurves CurvesOf(const TInputConditions& c, const TResultTable& table)
+{
+    ResultCurves curves;
+    curves.outerTemperature = c.OuterTemperature;
+    curves.initialTemperature = c.InitialTemperature;
+    curves.speed = c.Speed;
+    curves.layers = c.Layers;
+    const int nodes = c.Layers + 1;
+    for (int m = 1; m <= nodes; ++m) {
+        curves.nodes.push_back(m);
+        curves.radius.push_back(NodeRadius(c.Diameter, c.Layers, m));
+    }
+    for (int r = 1; r <= table.RowCount; ++r) {
+        curves.z.push_back(table.Z[r]);
+        curves.axis.push_back(table.T[r][1]);
+        curves.surface.push_back(table.T[r][nodes]);
+        curves.mean.push_back(table.TAV[r]);
+        std::vector<double> profile;
+        for (int m = 1; m <= nodes; ++m)
+            profile.push_back(table.T[r][m]);
+        curves.profiles.push_back(std::move(profile));
+    }
+    return curves;
+}
+
+double SecondsPerCentimetre(double speed)
+{
+    const double centimetresPerSecond = speed * 100 / 60;
+    return centimetresPerSecond > 0 && std::isfinite(centimetresPerSecond) ? 1 / centimetresPerSecond : 0.0;
+}
+
+Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow)
+{
+    Chart chart;
+    const bool heating = curves.outerTemperature > curves.initialTemperature;
+    chart.title = heating ? QStringLiteral("Heating along the path") : QStringLiteral("Cooling along the path");
+    chart.decimalSymbol = decimalSymbol;
+    chart.x.title = QStringLiteral("Z (cm)");
+    chart.y.title = QStringLiteral("Temperature (%1)").arg(Celsius);
+    chart.top.factor = SecondsPerCentimetre(curves.speed);
+    chart.top.title = QStringLiteral("Time t = Z / v (s)");
+    chart.series.push_back(Series(QStringLiteral("Axis T1"), curves.z, curves.axis, 0));
+    chart.series.push_back(Series(QStringLiteral("Surface T11"), curves.z, curves.surface, 1));
+    chart.series.push_back(Series(QStringLiteral("Mean TAV"), curves.z, curves.mean, 2));
+    chart.lines.push_back(Surroundings(curves, decimalSymbol));
+    if (markedRow >= 1 && markedRow <= static_cast<int>(curves.z.size())) {
+        ChartLine row;
+        row.orientation = Qt::Vertical;
+        row.value = curves.z[static_cast<std::size_t>(markedRow - 1)];
+        row.colour = QColor(0x99, 0x99, 0x99);
+        row.style = Qt::DotLine;
+        chart.lines.push_back(row);
+        const auto at = static_cast<std::size_t>(markedRow - 1);
+        chart.marks.push_back({QPointF(row.value, curves.axis[at]), QString(), ChartColour(0)});
+        chart.marks.push_back({QPointF(row.value, curves.surface[at]), QString(), ChartColour(1)});
+        chart.marks.push_back({QPointF(row.value, curves.mean[at]), QString(), ChartColour(2)});
+    }
+    return chart;
+}
+
+Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row)
+{
+    Chart chart;
+    chart.title = QStringLiteral("Radial profile");
+    chart.decimalSymbol = decimalSymbol;
+    chart.x.title = QStringLiteral("Radius r (cm)");
+    chart.y.title = QStringLiteral("Temperature (%1)").arg(Celsius);
+    double low = curves.outerTemperature;
+    double high = curves.outerTemperature;
+    for (const std::vector<double>& profile : curves.profiles)
+        for (double value : profile) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    chart.y.from = low;
+    chart.y.to = high;
+    if (!curves.radius.empty()) {
+        chart.x.from = curves.radius.front();
+        chart.x.to = curves.radius.back();
+    }
+    if (row >= 1 && row <= static_cast<int>(curves.profiles.size())) {
+        ChartSeries series = Series(RowDescription(curves, decimalSymbol, row), curves.radius,
+                                    curves.profiles[static_cast<std::size_t>(row - 1)], 0);
+        series.markPoints = true;
+        chart.series.push_back(std::move(series));
+    }
+    chart.lines.push_back(Surroundings(curves, decimalSymbol));
+    return chart;
+}
+
+QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
+{
+    if (row < 1 || row > static_cast<int>(curves.z.size()))
+        return {};
+    const double z = curves.z[static_cast<std::size_t>(row - 1)];
+    QString text = QStringLiteral("Row %1 of %2: Z = %3 cm").arg(row).arg(curves.z.size()).arg(Number(z, 1, decimalSymbol));
+    const double factor = SecondsPerCentimetre(curves.speed);
+    if (factor > 0)
+        text += QStringLiteral(", t = %1 s").arg(Seconds(z * factor, decimalSymbol));
+    return text;
+}

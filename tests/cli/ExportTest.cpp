@@ -1,0 +1,227 @@
+// vorelda-cli's pictures and tables as a user gets them: a child process in a
+// scratch folder, with no display.
+
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calc/March.h"
+#include "run/InputChecks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + separator.size())
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("vorelda-export-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // No display and no platform chosen: the tool must pick one itself.
+    Result Run(const std::vector<std::string>& arguments)
+    {
+        std::string command = "cd " + Quoted(folder_.string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_NUMERIC -u LANG "
+                              "LC_ALL=C.UTF-8 " +
+                              Quoted(VORELDA_CLI);
+        for (const auto& argument : arguments)
+            command += " " + Quoted(argument);
+        command += " > stdout.bin 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.bin"),
+                      ReadText(folder_ / "stderr.txt")};
+        fs::remove(folder_ / "stdout.bin");
+        fs::remove(folder_ / "stderr.txt");
+        return result;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
+{
+    const Result result = Run({"--layers=15", "--length=100", "--csv", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The success line moves to standard error, which leaves the table alone.
+    EXPECT_EQ(result.err.rfind("Calculation is successfully finished ! Result written to ", 0), 0u) << result.err;
+
+    TInputConditions c;
+    TFieldTexts texts = DefaultFieldTexts('.');
+    texts[LayersField] = "15";
+    texts[LengthField] = "100";
+    ASSERT_TRUE(ReadConditions(c, texts, '.'));
+    auto table = std::make_unique<TResultTable>();
+    MarchTable(c, *table);
+
+    std::vector<std::string> lines = Split(result.out, "\r\n");
+    ASSERT_EQ(lines.back(), "");
+    lines.pop_back();
+    ASSERT_EQ(static_cast<int>(lines.size()), table->RowCount + 1);
+    EXPECT_EQ(Split(lines[0], ",").size(), 16u + 2u);
+    for (int r = 1; r <= table->RowCount; ++r) {
+        const std::vector<std::string> fields = Split(lines[static_cast<std::size_t>(r)], ",");
+        ASSERT_EQ(fields.size(), 18u);
+        std::vector<double> expected{table->Z[r]};
+        for (int m = 1; m <= 16; ++m)
+            expected.push_back(table->T[r][m]);
+        expected.push_back(table->TAV[r]);
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            double value = 0;
+            const auto [end, status] = std::from_chars(fields[index].data(), fields[index].data() + fields[index].size(), value);
+            ASSERT_TRUE(status == std::errc() && end == fields[index].data() + fields[index].size()) << fields[index];
+            ASSERT_TRUE(SameBits(value, expected[index])) << "row " << r << " field " << index << ": " << fields[index];
+        }
+    }
+}
+
+TEST_F(ExportTest, PlotsAreSvgAndPngOfTheAskedSizeWithoutADisplay)
+{
+    const Result svg = Run({"--plot=curves.svg"});
+    ASSERT_EQ(svg.exitCode, 0) << svg.err;
+    EXPECT_EQ(svg.err, "");
+    EXPECT_NE(svg.out.find("Plot written to " + (folder_ / "curves.svg").string() + "\n"), std::string::npos) << svg.out;
+    const std::string picture = ReadText(folder_ / "curves.svg");
+    EXPECT_NE(picture.find("<svg width=\"800\" height=\"600\""), std::string::npos);
+    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0 \xE2\x84\x83", "Z (cm)"})
+        EXPECT_NE(picture.find(label), std::string::npos) << label;
+
+    const Result png = Run({"--plot", "curves.PNG", "--plot-size", "640x480"});
+    ASSERT_EQ(png.exitCode, 0) << png.err;
+    EXPECT_EQ(png.err, "");
+    const std::string bytes = ReadText(folder_ / "curves.PNG");
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    auto bigEndian = [&bytes](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(bigEndian(16), 640);
+    EXPECT_EQ(bigEndian(20), 480);
+}
+
+TEST_F(ExportTest, FromAnExistingFileTabulatesItsElevenColumnsAndLeavesItAlone)
+{
+    ASSERT_EQ(Run({"--layers=100"}).exitCode, 0);
+    const std::string before = ReadText(folder_ / "result.txt");
+    const Result result = Run({"--from=result.txt", "--csv=table.csv", "--plot=curves.svg"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadText(folder_ / "result.txt"), before);
+    const std::vector<std::string> lines = Split(ReadText(folder_ / "table.csv"), "\r\n");
+    ASSERT_EQ(lines.size(), 41u + 2u);
+    const std::vector<std::string> header = Split(lines[0], ",");
+    ASSERT_EQ(header.size(), 13u);
+    EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
+    EXPECT_EQ(lines[1], "0,190,190,190,190,190,190,190,190,190,190,190,190");
+    EXPECT_TRUE(fs::exists(folder_ / "curves.svg"));
+}
+
+TEST_F(ExportTest, FromAFileThatIsNotAResultFileSaysWhy)
+{
+    std::ofstream(folder_ / "notes.txt") << "hello\n";
+    const Result result = Run({"--from=notes.txt", "--csv=-"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "\"notes.txt\" is not a result file of this program: line 1: expected the label of the "
+                          "Density (g/cm3), found \"hello\"\n");
+    const Result missing = Run({"--from=missing.txt", "--plot=p.svg"});
+    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_EQ(missing.err, "Cannot read the file \"missing.txt\": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(folder_ / "p.svg"));
+}
+
+TEST_F(ExportTest, AnExportThatCannotBeWrittenFailsAfterTheResultFile)
+{
+    const Result result = Run({"--plot=missing/curves.svg", "--csv=missing/table.csv"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.err.find("Cannot write the plot \"missing/curves.svg\": "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Cannot write the CSV file \"missing/table.csv\": No such file or directory"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::exists(folder_ / "result.txt"));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* err;
+};
+
+void PrintTo(const UsageCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ExportUsage : public ExportTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExportUsage, IsRefusedBeforeAnythingIsWritten)
+{
+    std::ofstream(folder_ / "old.txt") << "x";
+    const Result result = Run(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
+}
+
+const UsageCase UsageCases[] = {
+    {"OtherExtension", {"--plot=curves.jpg"}, "--plot writes .svg or .png files, not \"curves.jpg\"\n"},
+    {"SizeTooSmall", {"--plot=c.svg", "--plot-size=399x300"},
+     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"399x300\"\n"},
+    {"SizeNotANumber", {"--plot=c.svg", "--plot-size=wide"},
+     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"wide\"\n"},
+    {"SizeWithoutPlot", {"--plot-size=800x600"}, "--plot-size needs --plot\n"},
+    {"EmptyName", {"--csv="}, "--csv needs a file name\n"},
+    {"BothOnStandardOutput", {"--plot=-", "--csv=-"}, "--plot and --csv cannot both write to standard output\n"},
+    {"FromWithoutAnExport", {"--from=old.txt"}, "--from needs --plot or --csv\n"},
+    {"FromWithACalculationOption", {"--from=old.txt", "--csv=-", "--layers=5"},
+     "--from draws an existing result file: --layers does not apply\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, ExportUsage, ::testing::ValuesIn(UsageCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace

@@ -1,0 +1,221 @@
+// The charts as pictures: nice ticks, everything inside the picture at
+// every size, series that differ without colour, and the SVG and PNG
+// exports as a viewer of those files sees them.
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtTest>
+
+#include <memory>
+
+#include "calc/March.h"
+#include "plot/ChartExport.h"
+#include "plot/ResultCharts.h"
+#include "run/InputChecks.h"
+
+namespace {
+
+TInputConditions Defaults()
+{
+    TInputConditions c;
+    ReadConditions(c, DefaultFieldTexts('.'), '.');
+    return c;
+}
+
+ResultCurves RunCurves(TInputConditions c)
+{
+    auto table = std::make_unique<TResultTable>();
+    MarchTable(c, *table);
+    return CurvesOf(c, *table);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Chart)
+
+class ChartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void niceTicks_data();
+    void niceTicks();
+    void everythingStaysInsideThePicture_data();
+    void everythingStaysInsideThePicture();
+    void coolingChartHasThreeLabelledCurvesAndTheSurroundings();
+    void exportedSvgAndPngShowTheChart();
+    void formatFollowsTheExtension();
+};
+
+void ChartTest::niceTicks_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("path in cm") << 0.0 << 200.0 << 5 << false << QStringList{"0", "50", "100", "150", "200"};
+    QTest::newRow("temperatures") << 28.0 << 190.0 << 5 << false << QStringList{"0", "50", "100", "150", "200"};
+    QTest::newRow("narrow") << 27.93 << 28.41 << 6 << false
+                            << QStringList{"27.9", "28.0", "28.1", "28.2", "28.3", "28.4", "28.5"};
+    QTest::newRow("radius") << 0.0 << 0.0071 << 5 << false
+                            << QStringList{"0.000", "0.002", "0.004", "0.006", "0.008"};
+    QTest::newRow("seconds, exact ends") << 0.0 << 1.8181818 << 5 << true
+                                         << QStringList{"0.0", "0.5", "1.0", "1.5"};
+    QTest::newRow("one value") << 28.0 << 28.0 << 3 << false << QStringList{"25", "30", "35"};
+    QTest::newRow("below zero") << -12.0 << 7.0 << 4 << false << QStringList{"-15", "-10", "-5", "0", "5", "10"};
+}
+
+void ChartTest::niceTicks()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, target);
+    QFETCH(bool, exact);
+    QFETCH(QStringList, labels);
+    const ChartTicks ticks = NiceTicks(low, high, target, exact);
+    QStringList shown;
+    for (double value : ticks.values)
+        shown << TickText(value, ticks.decimals, QLatin1Char('.'));
+    QCOMPARE(shown, labels);
+    QVERIFY(ticks.low <= low && ticks.high >= high);
+}
+
+void ChartTest::everythingStaysInsideThePicture_data()
+{
+    QTest::addColumn<Chart>("chart");
+    QTest::addColumn<QSize>("size");
+    const ResultCurves defaults = RunCurves(Defaults());
+    TInputConditions heating = Defaults();
+    heating.InitialTemperature = 20.0;
+    heating.OuterTemperature = 1234.5;
+    heating.Layers = 3;
+    const ResultCurves heated = RunCurves(heating);
+    const struct {
+        const char* name;
+        Chart chart;
+    } charts[] = {
+        {"cooling", CoolingChart(defaults, QLatin1Char('.'), 7)},
+        {"heating, comma", CoolingChart(heated, QLatin1Char(','), 41)},
+        {"profile", ProfileChart(defaults, QLatin1Char('.'), 12)},
+        {"profile of three layers", ProfileChart(heated, QLatin1Char(','), 2)},
+    };
+    for (const auto& chart : charts)
+        for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(800, 600), QSize(1600, 1200),
+                                 QSize(400, 1200), QSize(1600, 300)})
+            QTest::addRow("%s %dx%d", chart.name, size.width(), size.height()) << chart.chart << size;
+}
+
+void ChartTest::everythingStaysInsideThePicture()
+{
+    QFETCH(Chart, chart);
+    QFETCH(QSize, size);
+    // Drawn in the middle of a larger transparent image: not one pixel may
+    // land outside the chart's own rectangle.
+    const int margin = 50;
+    QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF rect(QPointF(margin, margin), QSizeF(size));
+    {
+        QPainter painter(&image);
+        paintChart(painter, rect, chart);
+    }
+    const QRect inside = rect.toRect();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!inside.contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
+                QFAIL(qPrintable(QStringLiteral("painted outside at %1, %2").arg(x - margin).arg(y - margin)));
+
+    const ChartLayout layout = layOutChart(rect, chart, &image);
+    QVERIFY(rect.contains(layout.plot));
+    QVERIFY(layout.plot.width() > size.width() / 3 && layout.plot.height() > size.height() / 4);
+    for (std::size_t a = 0; a < layout.texts.size(); ++a) {
+        const ChartText& text = layout.texts[a];
+        QVERIFY2(rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(text.rect), qPrintable(text.text));
+        QVERIFY2(!text.text.contains(QChar(0x2026)) || size.width() < 800, qPrintable(text.text)); // elided only when small
+        for (std::size_t b = a + 1; b < layout.texts.size(); ++b)
+            QVERIFY2(!text.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(layout.texts[b].rect),
+                     qPrintable(text.text + QStringLiteral(" overlaps ") + layout.texts[b].text));
+    }
+}
+
+void ChartTest::coolingChartHasThreeLabelledCurvesAndTheSurroundings()
+{
+    const ResultCurves curves = RunCurves(Defaults());
+    const Chart chart = CoolingChart(curves, QLatin1Char(','), 0);
+    QCOMPARE(chart.series.size(), std::size_t{3});
+    QStringList names;
+    for (const ChartSeries& series : chart.series) {
+        names << series.name;
+        QCOMPARE(series.points.size(), std::size_t{41});
+    }
+    QCOMPARE(names, QStringList({"Axis T1", "Surface T11", "Mean TAV"}));
+    QVERIFY(chart.series[0].style != chart.series[1].style && chart.series[1].style != chart.series[2].style &&
+            chart.series[0].style != chart.series[2].style);
+    QCOMPARE(chart.lines.size(), std::size_t{1});
+    QCOMPARE(chart.lines[0].value, 28.0);
+    QCOMPARE(chart.lines[0].name, QStringLiteral("Surroundings 28,0 \u2103"));
+    QCOMPARE(chart.x.title, QStringLiteral("Z (cm)"));
+    QCOMPARE(chart.y.title, QStringLiteral("Temperature (\u2103)"));
+    QCOMPARE(chart.top.title, QStringLiteral("Time t = Z / v (s)"));
+    QCOMPARE(chart.top.factor, 60.0 / 6600.0);
+    QCOMPARE(chart.series[1].points.back().y(), curves.surface.back());
+}
+
+void ChartTest::exportedSvgAndPngShowTheChart()
+{
+    const Chart chart = CoolingChart(RunCurves(Defaults()), QLatin1Char('.'), 0);
+    QBuffer svg;
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    QString reason;
+    QVERIFY(WriteChart(chart, QSize(800, 600), ChartFormat::Svg, svg, reason));
+    QSvgRenderer renderer(svg.data());
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.defaultSize(), QSize(800, 600));
+    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0 \u2103", "Z (cm)"})
+        QVERIFY2(QString::fromUtf8(svg.data()).contains(QString::fromUtf8(label)), label);
+
+    // The SVG drawn again looks like the PNG: the same picture by two routes.
+    QImage fromSvg(800, 600, QImage::Format_ARGB32_Premultiplied);
+    fromSvg.fill(Qt::white);
+    {
+        QPainter painter(&fromSvg);
+        renderer.render(&painter);
+    }
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    QVERIFY(WriteChart(chart, QSize(800, 600), ChartFormat::Png, png, reason));
+    QImage fromPng;
+    QVERIFY(fromPng.loadFromData(png.data(), "PNG"));
+    QCOMPARE(fromPng.size(), QSize(800, 600));
+    // Both show the three curves' colours.
+    for (int series = 0; series < 3; ++series) {
+        const QRgb colour = ChartColour(series).rgb();
+        auto count = [colour](const QImage& image) {
+            int found = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    found += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+            return found;
+        };
+        QVERIFY2(count(fromPng) > 100, qPrintable(QString::number(series)));
+        QVERIFY2(count(fromSvg.convertToFormat(QImage::Format_RGB32)) > 100, qPrintable(QString::number(series)));
+    }
+    if (qEnvironmentVariableIsSet("VORELDA_KEEP_PICTURES")) {
+        fromSvg.save(qEnvironmentVariable("VORELDA_KEEP_PICTURES") + QStringLiteral("/from-svg.png"));
+        fromPng.save(qEnvironmentVariable("VORELDA_KEEP_PICTURES") + QStringLiteral("/from-png.png"));
+    }
+}
+
+void ChartTest::formatFollowsTheExtension()
+{
+    QCOMPARE(ChartFormatOf(QStringLiteral("a/b.svg")), std::optional<ChartFormat>(ChartFormat::Svg));
+    QCOMPARE(ChartFormatOf(QStringLiteral("B.PNG")), std::optional<ChartFormat>(ChartFormat::Png));
+    QCOMPARE(ChartFormatOf(QStringLiteral("plot.jpg")), std::optional<ChartFormat>());
+    QCOMPARE(ChartFormatOf(QStringLiteral("svg")), std::optional<ChartFormat>());
+}
+
+QTEST_MAIN(ChartTest)
+#include "ChartTest.moc"

@@ -1,0 +1,326 @@
+// The results viewer driven as a user does: double-clicks in the main
+// window's file list, the row slider, clicks on the curves, exports, "Go"
+// again, and the main window closing.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "platform/DecimalSymbol.h"
+#include "plot/ResultCharts.h"
+#include "report/ResultCsv.h"
+#include "ui/F_Form.h"
+#include "ui/FolderChoosers.h"
+#include "ui/Form1.h"
+#include "ui/ResultsViewer.h"
+
+class ResultsViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetDecimalSymbol('.'); }
+    void cleanupTestCase() { SetDecimalSymbol(std::nullopt); }
+    void init();
+    void cleanup();
+
+    void doubleClickOpensAViewerWithEveryRow_data();
+    void doubleClickOpensAViewerWithEveryRow();
+    void singleClickOpensNothingAndTheTooltipSaysSo();
+    void anotherFileGivesTheMessageAndNoWindow();
+    void profileFollowsTheChosenRow();
+    void goAgainReloadsTheViewerOfThatFile();
+    void severalViewersCloseWithTheMainWindow();
+    void exportsWriteTheChartAndTheTable();
+    void tableCopiesTheSelectedCells();
+
+private:
+    void Run(const QString& name, const QString& length = QStringLiteral("200.0"),
+             const QString& layers = QStringLiteral("10"));
+    TResultsViewer* DoubleClickFile(const QString& name);
+
+    std::unique_ptr<TScratchFolder> scratch;
+    std::unique_ptr<TRecordingSink> sink;
+    std::unique_ptr<TFinishForm> finishForm;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TModalWatchdog> watchdog;
+};
+
+void ResultsViewerTest::init()
+{
+    scratch = std::make_unique<TScratchFolder>();
+    QVERIFY(scratch->IsValid());
+    sink = std::make_unique<TRecordingSink>();
+    watchdog = std::make_unique<TModalWatchdog>([this](QWidget* modal) {
+        if (modal != finishForm.get())
+            return false;
+        finishForm->BitBtn1->click();
+        return true;
+    });
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    finishForm = std::make_unique<TFinishForm>();
+    FinishForm = finishForm.get();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void ResultsViewerTest::cleanup()
+{
+    QVERIFY2(watchdog->unexpected.isEmpty(), qPrintable(watchdog->unexpected.join(QStringLiteral(", "))));
+    for (TResultsViewer* viewer : OpenResultsViewers())
+        viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    watchdog.reset();
+    FinishForm = nullptr;
+    Form1 = nullptr;
+    finishForm.reset();
+    form.reset();
+    sink.reset();
+    scratch.reset();
+}
+
+void ResultsViewerTest::Run(const QString& name, const QString& length, const QString& layers)
+{
+    form->Edit12->setText(name);
+    form->Edit7->setText(length);
+    form->Edit10->setText(layers);
+    QTest::mouseClick(form->Start, Qt::LeftButton);
+    QVERIFY(QFile::exists(scratch->FilePath(name)));
+}
+
+TResultsViewer* ResultsViewerTest::DoubleClickFile(const QString& name)
+{
+    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
+    if (found.size() != 1)
+        return nullptr;
+    QListWidget* list = form->FileListBox1;
+    list->scrollToItem(found.first());
+    const QPoint centre = list->visualItemRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    const std::vector<TResultsViewer*> viewers = OpenResultsViewers();
+    for (TResultsViewer* viewer : viewers)
+        if (viewer->Path() == scratch->FilePath(name))
+            return viewer;
+    return nullptr;
+}
+
+void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow_data()
+{
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("layers");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("profilePoints");
+    QTest::newRow("defaults") << QStringLiteral("200.0") << QStringLiteral("10") << 41 << 11;
+    QTest::newRow("three layers: four distinct nodes") << QStringLiteral("20.0") << QStringLiteral("3") << 5 << 4;
+    QTest::newRow("a hundred layers: eleven columns") << QStringLiteral("100.0") << QStringLiteral("100") << 21 << 11;
+}
+
+void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow()
+{
+    QFETCH(QString, length);
+    QFETCH(QString, layers);
+    QFETCH(int, rows);
+    QFETCH(int, profilePoints);
+    Run(QStringLiteral("result.txt"), length, layers);
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QCOMPARE(OpenResultsViewers().size(), std::size_t{1});
+    QVERIFY(!viewer->isModal());
+    QVERIFY(viewer->isWindow());
+    QVERIFY(form->isEnabled());
+
+    const Chart& cooling = viewer->CoolingView->CurrentChart();
+    QCOMPARE(cooling.series.size(), std::size_t{3});
+    for (const ChartSeries& series : cooling.series)
+        QCOMPARE(static_cast<int>(series.points.size()), rows);
+    QCOMPARE(cooling.lines.front().value, 28.0);
+    QVERIFY(cooling.top.factor > 0);
+    const Chart& profile = viewer->ProfileView->CurrentChart();
+    QCOMPARE(profile.series.size(), std::size_t{1});
+    QCOMPARE(static_cast<int>(profile.series.front().points.size()), profilePoints);
+    QCOMPARE(viewer->Table->rowCount(), rows);
+    QCOMPARE(viewer->Table->columnCount(), 13);
+    QCOMPARE(viewer->Inputs->item(10, 1)->text(), layers);
+    QCOMPARE(viewer->RowSlider->maximum(), rows);
+    QVERIFY(sink->messages.empty());
+}
+
+void ResultsViewerTest::singleClickOpensNothingAndTheTooltipSaysSo()
+{
+    Run(QStringLiteral("result.txt"));
+    QListWidget* list = form->FileListBox1;
+    const auto found = list->findItems(QStringLiteral("result.txt"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QTest::qWait(50);
+    QVERIFY(OpenResultsViewers().empty());
+    QVERIFY(list->toolTip().contains(QStringLiteral("Double-click")));
+}
+
+void ResultsViewerTest::anotherFileGivesTheMessageAndNoWindow()
+{
+    Run(QStringLiteral("result.txt"));
+    QFile notes(scratch->FilePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("hello\n");
+    notes.close();
+    QFile truncated(scratch->FilePath(QStringLiteral("cut.txt")));
+    QFile whole(scratch->FilePath(QStringLiteral("result.txt")));
+    QVERIFY(whole.open(QIODevice::ReadOnly) && truncated.open(QIODevice::WriteOnly));
+    truncated.write(whole.readAll().chopped(7));
+    truncated.close();
+    form->FileListBox1->Reread();
+
+    QVERIFY(!DoubleClickFile(QStringLiteral("notes.txt")));
+    QVERIFY(!DoubleClickFile(QStringLiteral("cut.txt")));
+    QVERIFY(OpenResultsViewers().empty());
+    QCOMPARE(sink->messages.size(), std::size_t{2});
+    QCOMPARE(sink->messages[0].kind, TRecordedMessage::Message);
+    QCOMPARE(QString::fromStdString(sink->messages[0].text),
+             QStringLiteral("\"notes.txt\" is not a result file of this program: line 1: expected the label of the "
+                            "Density (g/cm3), found \"hello\""));
+    QVERIFY2(QString::fromStdString(sink->messages[1].text).startsWith(QStringLiteral("\"cut.txt\" is not a result file of this program: line 55: expected a line end")),
+             sink->messages[1].text.c_str());
+}
+
+void ResultsViewerTest::profileFollowsTheChosenRow()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    viewer->Tabs->setCurrentWidget(viewer->ProfileView);
+
+    viewer->RowSlider->setValue(5);
+    QCOMPARE(viewer->SelectedRow(), 5);
+    const TResultRow& fifth = viewer->Contents().Rows[4];
+    const std::vector<QPointF>& points = viewer->ProfileView->CurrentChart().series.front().points;
+    QCOMPARE(points.size(), std::size_t{11});
+    for (int k = 1; k <= 11; ++k)
+        QCOMPARE(points[static_cast<std::size_t>(k - 1)].y(), fifth.T[k]);
+    QCOMPARE(points.back().x(), 0.0071);
+    QVERIFY2(viewer->RowLabel->text().startsWith(QStringLiteral("Row 5 of 41: Z = 20.0 cm, t = 0.182 s")),
+             qPrintable(viewer->RowLabel->text()));
+    QCOMPARE(viewer->Table->currentRow(), 4);
+
+    // A click on the curves at row 9's Z picks row 9.
+    viewer->Tabs->setCurrentWidget(viewer->CoolingView);
+    QTest::qWait(20);
+    const ChartLayout layout = viewer->CoolingView->CurrentLayout();
+    const QPointF at = layout.ToPixel({40.0 + 1.0, viewer->Contents().Rows[8].T[1]});
+    QTest::mouseClick(viewer->CoolingView, Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(viewer->SelectedRow(), 9);
+    QCOMPARE(viewer->RowSlider->value(), 9);
+    QCOMPARE(viewer->ProfileView->CurrentChart().series.front().points.front().y(), viewer->Contents().Rows[8].T[1]);
+    QCOMPARE(viewer->CoolingView->CurrentChart().lines.back().value, 40.0);
+
+    // Choosing a row in the table moves the profile too.
+    viewer->Table->setCurrentCell(2, 3);
+    QCOMPARE(viewer->SelectedRow(), 3);
+}
+
+void ResultsViewerTest::goAgainReloadsTheViewerOfThatFile()
+{
+    Run(QStringLiteral("result.txt"));
+    Run(QStringLiteral("other.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    TResultsViewer* other = DoubleClickFile(QStringLiteral("other.txt"));
+    QVERIFY(viewer && other);
+    QCOMPARE(viewer->Table->rowCount(), 41);
+    Run(QStringLiteral("result.txt"), QStringLiteral("100.0"));
+    QCOMPARE(viewer->Table->rowCount(), 21);
+    QCOMPARE(viewer->CoolingView->CurrentChart().series.front().points.size(), std::size_t{21});
+    QCOMPARE(other->Table->rowCount(), 41);
+    QVERIFY(sink->messages.empty());
+}
+
+void ResultsViewerTest::severalViewersCloseWithTheMainWindow()
+{
+    Run(QStringLiteral("a.txt"));
+    Run(QStringLiteral("b.txt"));
+    QVERIFY(DoubleClickFile(QStringLiteral("a.txt")));
+    QVERIFY(DoubleClickFile(QStringLiteral("b.txt")));
+    QVERIFY(DoubleClickFile(QStringLiteral("a.txt"))); // brought forward, not opened twice
+    QCOMPARE(OpenResultsViewers().size(), std::size_t{2});
+    for (TResultsViewer* viewer : OpenResultsViewers())
+        QCOMPARE(viewer->parentWidget(), form.get()); // so they never outlive it
+    form->close();
+    QTRY_VERIFY(OpenResultsViewers().empty());
+}
+
+void ResultsViewerTest::exportsWriteTheChartAndTheTable()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QString answer;
+    QStringList suggestions;
+    viewer->ChooseExportFile = [&](const QString&, const QString& suggestion, const QString&) {
+        suggestions << suggestion;
+        return answer;
+    };
+    answer = scratch->FilePath(QStringLiteral("curves.svg"));
+    viewer->ExportSvgButton->click();
+    answer = scratch->FilePath(QStringLiteral("curves.png"));
+    viewer->ExportPngButton->click();
+    answer = scratch->FilePath(QStringLiteral("table.csv"));
+    viewer->ExportCsvButton->click();
+    answer.clear();
+    viewer->ExportCsvButton->click(); // cancelled: nothing happens
+    QCOMPARE(suggestions, QStringList({scratch->FilePath(QStringLiteral("result.svg")),
+                                       scratch->FilePath(QStringLiteral("result.png")),
+                                       scratch->FilePath(QStringLiteral("result.csv")),
+                                       scratch->FilePath(QStringLiteral("result.csv"))}));
+    QVERIFY(sink->messages.empty());
+
+    const QImage png(scratch->FilePath(QStringLiteral("curves.png")));
+    QCOMPARE(png.size(), QSize(800, 600));
+    QFile svg(scratch->FilePath(QStringLiteral("curves.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svg.readAll();
+    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0"})
+        QVERIFY2(svgText.contains(label), label);
+    QByteArray expected;
+    for (const std::string& line : ResultFileCsv(viewer->Contents()))
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    QFile csv(scratch->FilePath(QStringLiteral("table.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), expected);
+    QVERIFY(viewer->StatusLabel->text().contains(QStringLiteral("table.csv")));
+
+    answer = scratch->FilePath(QStringLiteral("missing/curves.png"));
+    viewer->ExportPngButton->click();
+    QCOMPARE(sink->messages.size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(sink->messages[0].text).startsWith(QStringLiteral("Cannot write the picture")));
+}
+
+void ResultsViewerTest::tableCopiesTheSelectedCells()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    viewer->Tabs->setCurrentWidget(viewer->Table);
+    viewer->Table->setFocus();
+    viewer->Table->clearSelection();
+    viewer->Table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer->Table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.0\t190.0\t190.0\n5.0\t183.0\t182.9\n"));
+}
+
+QTEST_MAIN(ResultsViewerTest)
+#include "ResultsViewerTest.moc"

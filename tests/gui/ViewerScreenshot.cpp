@@ -1,0 +1,44 @@
+// Takes the README's picture of the results viewer as the screen shows it:
+//   vorelda-viewer-screenshot RESULT-FILE VIEWER.png   (under xvfb-run)
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "platform/MessageSink.h"
+#include "ui/Form1.h"
+#include "ui/QtMessageSink.h"
+#include "ui/ResultsViewer.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s RESULT-FILE VIEWER.png\n", argv[0]);
+        return 2;
+    }
+    TQtMessageSink messageSink;
+    SetMessageSink(&messageSink);
+    TForm1 form1;
+    Form1 = &form1;
+    TResultsViewer* viewer = OpenResultsViewer(QString::fromLocal8Bit(argv[1]), &form1);
+    if (!viewer)
+        return 1;
+    int result = 0;
+    // Grab once the window has been mapped and painted.
+    QTimer::singleShot(700, [&] {
+        QApplication::processEvents();
+        const QRect frame = viewer->frameGeometry();
+        const QPixmap picture = viewer->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        if (picture.isNull() || !picture.save(QString::fromLocal8Bit(argv[2])))
+            result = 1;
+        application.quit();
+    });
+    application.exec();
+    Form1 = nullptr;
+    SetMessageSink(nullptr);
+    return result;
+}

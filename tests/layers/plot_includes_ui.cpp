@@ -1,0 +1,2 @@
+// Planted: the charts must not reach the windows.
+#include "ui/Form1.h"

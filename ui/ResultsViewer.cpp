@@ -1,0 +1,415 @@
+#include "ui/ResultsViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DecimalSymbol.h"
+#include "platform/MessageSink.h"
+#include "report/FixedNotation.h"
+#include "report/ResultCsv.h"
+#include "ui/FolderChoosers.h"
+
+namespace {
+
+// The size of exported pictures, as the command-line tool's default.
+const QSize ExportSize(800, 600);
+
+std::vector<QPointer<TResultsViewer>>& Viewers()
+{
+    static std::vector<QPointer<TResultsViewer>> viewers;
+    viewers.erase(std::remove(viewers.begin(), viewers.end(), nullptr), viewers.end());
+    return viewers;
+}
+
+QString Canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+bool ReadContents(const QString& path, TResultFileContents& contents)
+{
+    TResultFileError error;
+    if (ReadResultFile(Local(path), contents, error))
+        return true;
+    ShowMessage(RefusalText(Local(QFileInfo(path).fileName()), error));
+    return false;
+}
+
+// Closes the viewers once the main window is closed for good (a close box
+// that is refused leaves them open; minimising sends no close event).
+class TMainWindowWatch : public QObject {
+public:
+    explicit TMainWindowWatch(QWidget* mainWindow) : QObject(mainWindow), mainWindow_(mainWindow)
+    {
+        mainWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mainWindow_ && event->type() == QEvent::Close)
+            QTimer::singleShot(0, this, [this] {
+                if (!mainWindow_->isVisible())
+                    for (TResultsViewer* viewer : OpenResultsViewers())
+                        viewer->close();
+            });
+        return false;
+    }
+
+private:
+    QWidget* mainWindow_;
+};
+
+const char* const InputNames[11] = {"Density", "Specific heat", "Thermal conductivity", "Diameter",
+                                    "Heat-transfer coefficient", "Length", "Speed", "Outer temperature",
+                                    "Initial temperature", "Increment \u0394z", "Number of layers"};
+const char* const InputUnits[11] = {"g/cm\u00B3", "cal/(g\u00B7\u2103)", "cal/(s\u00B7cm\u00B7\u2103)", "cm",
+                                    "cal/(cm\u00B2\u00B7s\u00B7\u2103)", "cm", "m/min", "\u2103", "\u2103", "cm", ""};
+
+} // namespace
+
+TChartView::TChartView(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(400, 300);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TChartView::SetChart(Chart chart)
+{
+    chart_ = std::move(chart);
+    update();
+}
+
+ChartLayout TChartView::CurrentLayout() const { return layOutChart(QRectF(rect()), chart_, const_cast<TChartView*>(this)); }
+
+void TChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintChart(painter, QRectF(rect()), chart_);
+}
+
+void TChartView::mousePressEvent(QMouseEvent* event)
+{
+    const ChartLayout layout = CurrentLayout();
+    if (event->button() == Qt::LeftButton && layout.plot.contains(event->position()))
+        emit Clicked(layout.ToValue(event->position()));
+    QWidget::mousePressEvent(event);
+}
+
+TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents, QWidget* parent)
+    : QWidget(parent, Qt::Window), path_(path), decimalSymbol_(QChar::fromLatin1(DecimalSymbol()))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ResultsViewer"));
+    setWindowTitle(QStringLiteral("%1 \u2013 results").arg(QFileInfo(path).fileName()));
+    resize(900, 680);
+
+    Tabs = new QTabWidget(this);
+    CoolingView = new TChartView(Tabs);
+    CoolingView->setToolTip(QStringLiteral("Click a point of the curves to show that row's radial profile"));
+    ProfileView = new TChartView(Tabs);
+    Table = new QTableWidget(Tabs);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
+    Table->setToolTip(QStringLiteral("Ctrl+C copies the selected cells, tab-separated"));
+    Inputs = new QTableWidget(Tabs);
+    Inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tabs->addTab(CoolingView, QStringLiteral("&Cooling curves"));
+    Tabs->addTab(ProfileView, QStringLiteral("&Radial profile"));
+    Tabs->addTab(Table, QStringLiteral("&Table"));
+    Tabs->addTab(Inputs, QStringLiteral("&Inputs"));
+
+    auto* copy = new QAction(QStringLiteral("&Copy"), Table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Table->addAction(copy);
+    Table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copy, &QAction::triggered, this, [this] { RunReportingErrors([this] { CopySelection(); }); });
+
+    RowSlider = new QSlider(Qt::Horizontal, this);
+    RowSlider->setToolTip(QStringLiteral("The row shown in the radial profile and marked on the curves"));
+    RowLabel = new QLabel(this);
+    RowLabel->setMinimumWidth(280);
+    StatusLabel = new QLabel(this);
+    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ExportSvgButton = new QPushButton(QStringLiteral("Export S&VG\u2026"), this);
+    ExportPngButton = new QPushButton(QStringLiteral("Export &PNG\u2026"), this);
+    ExportCsvButton = new QPushButton(QStringLiteral("Export C&SV\u2026"), this);
+    ExportSvgButton->setToolTip(QStringLiteral("The chart shown (the cooling curves from the other tabs) as SVG"));
+    ExportPngButton->setToolTip(QStringLiteral("The chart shown (the cooling curves from the other tabs) as PNG"));
+    ExportCsvButton->setToolTip(QStringLiteral("The file's table as CSV"));
+
+    auto* rowLine = new QHBoxLayout;
+    rowLine->addWidget(new QLabel(QStringLiteral("Row:"), this));
+    rowLine->addWidget(RowSlider, 1);
+    rowLine->addWidget(RowLabel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(StatusLabel, 1);
+    buttons->addWidget(ExportSvgButton);
+    buttons->addWidget(ExportPngButton);
+    buttons->addWidget(ExportCsvButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Tabs, 1);
+    layout->addLayout(rowLine);
+    layout->addLayout(buttons);
+
+    ChooseExportFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, suggestion, filter);
+    };
+    connect(RowSlider, &QSlider::valueChanged, this, [this](int row) { SelectRow(row); });
+    connect(CoolingView, &TChartView::Clicked, this, [this](QPointF value) {
+        // The row nearest in Z to the click.
+        int nearest = 1;
+        for (int row = 1; row <= static_cast<int>(curves_.z.size()); ++row)
+            if (std::fabs(curves_.z[static_cast<std::size_t>(row - 1)] - value.x()) <
+                std::fabs(curves_.z[static_cast<std::size_t>(nearest - 1)] - value.x()))
+                nearest = row;
+        SelectRow(nearest);
+    });
+    connect(Table, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0)
+            SelectRow(row + 1);
+    });
+    connect(ExportSvgButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Svg); }); });
+    connect(ExportPngButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Png); }); });
+    connect(ExportCsvButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportCsv(); }); });
+
+    Show(std::move(contents));
+}
+
+void TResultsViewer::Show(TResultFileContents contents)
+{
+    contents_ = std::move(contents);
+    curves_ = CurvesOf(contents_);
+    const int rows = static_cast<int>(curves_.z.size());
+    // A new viewer starts half-way along, where the profile has taken shape.
+    row_ = std::clamp(row_ == 0 ? (rows + 1) / 2 : row_, 1, std::max(rows, 1));
+    FillTable();
+    FillInputs();
+    {
+        const QSignalBlocker blocker(RowSlider);
+        RowSlider->setRange(1, std::max(rows, 1));
+        RowSlider->setValue(row_);
+    }
+    row_ = 0; // so that SelectRow draws
+    SelectRow(RowSlider->value());
+}
+
+void TResultsViewer::SelectRow(int row)
+{
+    const int rows = static_cast<int>(curves_.z.size());
+    row = std::clamp(row, 1, std::max(rows, 1));
+    if (row == row_)
+        return;
+    row_ = row;
+    {
+        const QSignalBlocker blocker(RowSlider);
+        RowSlider->setValue(row);
+    }
+    if (Table->currentRow() != row - 1) {
+        const QSignalBlocker blocker(Table);
+        Table->setCurrentCell(row - 1, std::max(Table->currentColumn(), 0));
+    }
+    RowLabel->setText(RowDescription(curves_, decimalSymbol_, row));
+    CoolingView->SetChart(CoolingChart(curves_, decimalSymbol_, row));
+    ProfileView->SetChart(ProfileChart(curves_, decimalSymbol_, row));
+}
+
+bool TResultsViewer::Reload()
+{
+    TResultFileContents contents;
+    if (!ReadContents(path_, contents))
+        return false;
+    Show(std::move(contents));
+    StatusLabel->setText(QStringLiteral("Read again"));
+    return true;
+}
+
+void TResultsViewer::FillTable()
+{
+    const char separator = contents_.DecimalSeparator;
+    const int rows = static_cast<int>(contents_.Rows.size());
+    const QSignalBlocker blocker(Table);
+    Table->clear();
+    Table->setColumnCount(13);
+    Table->setRowCount(rows);
+    QStringList titles{QStringLiteral("Z (cm)")};
+    for (int k = 1; k <= 11; ++k)
+        titles << QStringLiteral("T%1 (\u2103)\nnode %2").arg(k).arg(contents_.Columns[k]);
+    titles << QStringLiteral("TAV (\u2103)");
+    Table->setHorizontalHeaderLabels(titles);
+    auto cell = [separator](double value) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(FormatFixed(5, 1, value, separator)).trimmed());
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const TResultRow& row = contents_.Rows[static_cast<std::size_t>(r)];
+        Table->setItem(r, 0, cell(row.Z));
+        for (int k = 1; k <= 11; ++k)
+            Table->setItem(r, k, cell(row.T[k]));
+        Table->setItem(r, 12, cell(row.TAV));
+    }
+    Table->resizeColumnsToContents();
+}
+
+void TResultsViewer::FillInputs()
+{
+    Inputs->clear();
+    Inputs->setColumnCount(3);
+    Inputs->setRowCount(11);
+    Inputs->setHorizontalHeaderLabels({QStringLiteral("Input"), QStringLiteral("Value"), QStringLiteral("Unit")});
+    Inputs->verticalHeader()->hide();
+    for (int item = 0; item < 11; ++item) {
+        Inputs->setItem(item, 0, new QTableWidgetItem(QString::fromUtf8(InputNames[item])));
+        auto* value = new QTableWidgetItem(QString::fromStdString(contents_.ValueTexts[static_cast<std::size_t>(item)]));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Inputs->setItem(item, 1, value);
+        Inputs->setItem(item, 2, new QTableWidgetItem(QString::fromUtf8(InputUnits[item])));
+    }
+    Inputs->resizeColumnsToContents();
+}
+
+void TResultsViewer::CopySelection() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = Table->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    int top = Table->rowCount(), bottom = -1, left = Table->columnCount(), right = -1;
+    for (const QTableWidgetSelectionRange& range : ranges) {
+        top = std::min(top, range.topRow());
+        bottom = std::max(bottom, range.bottomRow());
+        left = std::min(left, range.leftColumn());
+        right = std::max(right, range.rightColumn());
+    }
+    QString text;
+    for (int row = top; row <= bottom; ++row) {
+        QStringList cells;
+        for (int column = left; column <= right; ++column) {
+            const QTableWidgetItem* item = Table->item(row, column);
+            cells << (item && item->isSelected() ? item->text() : QString());
+        }
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+QString TResultsViewer::Suggestion(const QString& suffix) const
+{
+    const QFileInfo info(path_);
+    return info.absoluteDir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
+}
+
+void TResultsViewer::ExportPicture(ChartFormat format)
+{
+    const bool svg = format == ChartFormat::Svg;
+    const QString name = ChooseExportFile(svg ? QStringLiteral("Export the chart as SVG") : QStringLiteral("Export the chart as PNG"),
+                                          Suggestion(svg ? QStringLiteral("svg") : QStringLiteral("png")),
+                                          svg ? QStringLiteral("SVG pictures (*.svg)") : QStringLiteral("PNG pictures (*.png)"));
+    if (name.isEmpty())
+        return;
+    const Chart& chart = Tabs->currentWidget() == ProfileView ? ProfileView->CurrentChart() : CoolingView->CurrentChart();
+    QString reason;
+    if (!WriteChartFile(chart, ExportSize, format, name, reason)) {
+        ShowMessage(Local(QStringLiteral("Cannot write the picture \"%1\": %2").arg(name, reason)));
+        return;
+    }
+    StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
+}
+
+void TResultsViewer::ExportCsv()
+{
+    const QString name = ChooseExportFile(QStringLiteral("Export the table as CSV"), Suggestion(QStringLiteral("csv")),
+                                          QStringLiteral("CSV files (*.csv)"));
+    if (name.isEmpty())
+        return;
+    std::string reason;
+    if (!WriteCsvFile(Local(name), ResultFileCsv(contents_), reason)) {
+        ShowMessage(Local(QStringLiteral("Cannot write the table \"%1\": %2").arg(name, QString::fromLocal8Bit(reason))));
+        return;
+    }
+    StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
+}
+
+TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow)
+{
+    const QString canonical = Canonical(path);
+    for (TResultsViewer* viewer : OpenResultsViewers())
+        if (Canonical(viewer->Path()) == canonical) {
+            if (!viewer->Reload())
+                return nullptr;
+            viewer->raise();
+            viewer->activateWindow();
+            return viewer;
+        }
+    TResultFileContents contents;
+    if (!ReadContents(path, contents))
+        return nullptr;
+    auto* viewer = new TResultsViewer(QFileInfo(path).absoluteFilePath(), std::move(contents), mainWindow);
+    // Beside the main window where the screen has room, centred otherwise;
+    // each further viewer a step down and right, so that none hides another.
+    if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        const int step = 30 * static_cast<int>(OpenResultsViewers().size() % 8);
+        QRect frame(QPoint(0, 0), viewer->size().boundedTo(free.size()));
+        const QRect main = mainWindow ? mainWindow->frameGeometry() : QRect();
+        if (mainWindow && main.right() + 10 + frame.width() <= free.right())
+            frame.moveTopLeft(QPoint(main.right() + 10, std::max(free.top(), main.top())) + QPoint(step, step));
+        else
+            frame.moveCenter(free.center() + QPoint(step, step));
+        viewer->move(frame.topLeft());
+    }
+    Viewers().emplace_back(viewer);
+    viewer->show();
+    return viewer;
+}
+
+void ReloadResultsViewers(const QString& path)
+{
+    const QString canonical = Canonical(path);
+    for (TResultsViewer* viewer : OpenResultsViewers())
+        if (Canonical(viewer->Path()) == canonical)
+            viewer->Reload();
+}
+
+std::vector<TResultsViewer*> OpenResultsViewers()
+{
+    std::vector<TResultsViewer*> open;
+    for (const QPointer<TResultsViewer>& viewer : Viewers())
+        if (viewer && viewer->isVisible())
+            open.push_back(viewer.data());
+    return open;
+}
+
+void AttachResultsViewers(QWidget* mainWindow, TFileListBox* fileList)
+{
+    fileList->setToolTip(QStringLiteral("Double-click a result file to view its curves and table"));
+    QObject::connect(fileList, &TFileListBox::FileActivated, mainWindow, [mainWindow](const QString& path) {
+        RunReportingErrors([&] { OpenResultsViewer(path, mainWindow); });
+    });
+    new TMainWindowWatch(mainWindow);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The results viewer: a window of its own for one result file, opened by a
+// double-click in the main window's file list. Tabs show the cooling curves
+// along the path, the radial profile of a chosen row, the table and the
+// inputs; the pictures and the table export as SVG, PNG and CSV through
+// the same code as the command-line tool. Several may be open at once;
+// they close with the main window.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "plot/Chart.h"
+#include "plot/ChartExport.h"
+#include "plot/ResultCharts.h"
+#include "report/ResultFileReader.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class TFileListBox;
+
+// Draws a chart at the widget's size; a click inside the plot area tells
+// where, in the chart's units.
+class TChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TChartView(QWidget* parent);
+    void SetChart(Chart chart);
+    const Chart& CurrentChart() const { return chart_; }
+    ChartLayout CurrentLayout() const;
+
+signals:
+    void Clicked(QPointF value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Chart chart_;
+};
+
+class TResultsViewer : public QWidget {
+    Q_OBJECT
+public:
+    TResultsViewer(const QString& path, TResultFileContents contents, QWidget* parent);
+
+    // The file's absolute path, as given when opened.
+    QString Path() const { return path_; }
+    const TResultFileContents& Contents() const { return contents_; }
+    const ResultCurves& Curves() const { return curves_; }
+
+    // Reads the file again and shows what it now holds, on the same row
+    // where it still exists. A file that no longer reads shows its message
+    // and the viewer keeps what it showed.
+    bool Reload();
+
+    // The row shown in the profile and marked on the curves, 1-based.
+    void SelectRow(int row);
+    int SelectedRow() const { return row_; }
+
+    // Asks for the file an export goes to (a save dialog); empty cancels.
+    // Tests replace it.
+    std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)> ChooseExportFile;
+
+    void ExportPicture(ChartFormat format);
+    void ExportCsv();
+
+    QTabWidget* Tabs;
+    TChartView* CoolingView;
+    TChartView* ProfileView;
+    QTableWidget* Table;
+    QTableWidget* Inputs;
+    QSlider* RowSlider;
+    QLabel* RowLabel;
+    QLabel* StatusLabel;
+    QPushButton* ExportSvgButton;
+    QPushButton* ExportPngButton;
+    QPushButton* ExportCsvButton;
+
+private:
+    void Show(TResultFileContents contents);
+    void FillTable();
+    void FillInputs();
+    void CopySelection() const;
+    QString Suggestion(const QString& suffix) const;
+
+    QString path_;
+    TResultFileContents contents_;
+    ResultCurves curves_;
+    int row_ = 0;
+    QChar decimalSymbol_;
+};
+
+// Opens a viewer for the file, or brings forward (after reading it again)
+// the one that already shows it. A file that is not a result file gets its
+// message and no window; the result is then nullptr.
+TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow);
+
+// Reads again every open viewer of this file (a relative name counts from
+// the current directory).
+void ReloadResultsViewers(const QString& path);
+
+// The viewers open now, oldest first.
+std::vector<TResultsViewer*> OpenResultsViewers();
+
+// Double-clicks on the file list open viewers, whose windows close with
+// the main window.
+void AttachResultsViewers(QWidget* mainWindow, TFileListBox* fileList);
