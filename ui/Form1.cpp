@@ -114,6 +114,7 @@ TForm1::TForm1(QWidget* parent)
 {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
+    // The trailing blank is part of the system's caption, not a slip.
     setWindowTitle(QStringLiteral("Vorelda "));
     setFixedSize(635, 434);
     setFont(FormFont(12));

@@ -50,7 +50,7 @@ private:
     TResultsViewer* DoubleClickFile(const QString& name);
 
     std::unique_ptr<TScratchFolder> scratch;
-    std::unique_ptr<TRecordingSink> sink;
+    std::unique_ptr<RecordingSink> sink;
     std::unique_ptr<TFinishForm> finishForm;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TModalWatchdog> watchdog;
@@ -60,7 +60,7 @@ void ResultsViewerTest::init()
 {
     scratch = std::make_unique<TScratchFolder>();
     QVERIFY(scratch->IsValid());
-    sink = std::make_unique<TRecordingSink>();
+    sink = std::make_unique<RecordingSink>();
     watchdog = std::make_unique<TModalWatchdog>([this](QWidget* modal) {
         if (modal != finishForm.get())
             return false;
@@ -188,7 +188,7 @@ void ResultsViewerTest::anotherFileGivesTheMessageAndNoWindow()
     QVERIFY(!DoubleClickFile(QStringLiteral("cut.txt")));
     QVERIFY(OpenResultsViewers().empty());
     QCOMPARE(sink->messages.size(), std::size_t{2});
-    QCOMPARE(sink->messages[0].kind, TRecordedMessage::Message);
+    QCOMPARE(sink->messages[0].kind, RecordedMessage::Message);
     QCOMPARE(QString::fromStdString(sink->messages[0].text),
              QStringLiteral("\"notes.txt\" is not a result file of this program: line 1: expected the label of the "
                             "Density (g/cm3), found \"hello\""));
