@@ -1,28 +1,21 @@
 // vorelda-cli's answers beside the result file, run as a user runs them: a
 // child process in a scratch folder.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliHarness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -43,61 +36,11 @@ std::vector<std::string> Split(const std::string& line, char separator)
     return fields;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-struct Result {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
-class AnswersCliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("vorelda-answers-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    // prefix goes before the tool (timeout, say); environment sets the locale.
-    Result Run(const std::vector<std::string>& arguments, const std::string& environment = "LC_ALL=C.UTF-8",
-               const std::string& prefix = "")
-    {
-        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " +
-                              environment + " " + prefix + " " + Quoted(VORELDA_CLI);
-        for (const auto& argument : arguments)
-            command += " " + Quoted(argument);
-        command += " > stdout.txt 2> stderr.txt";
-        const int status = std::system(command.c_str());
-        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.txt"),
-                      ReadText(folder_ / "stderr.txt")};
-        fs::remove(folder_ / "stdout.txt");
-        fs::remove(folder_ / "stderr.txt");
-        return result;
-    }
-
-    std::string CommaLocale()
-    {
-        const fs::path locales = folder_ / "locales";
-        fs::create_directories(locales);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + Quoted((locales / "de_DE.UTF-8").string()) + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
-            return {};
-        return "LOCPATH=" + Quoted(locales.string()) + " LC_ALL=de_DE.UTF-8";
-    }
-
-    fs::path folder_;
-};
+class AnswersCliTest : public CliHarness {};
 
 // The answers come after the run; its file is byte for byte the file of a
 // run without them.

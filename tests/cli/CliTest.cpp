@@ -1,26 +1,19 @@
 // vorelda-cli as a user runs it: a child process in a scratch folder, with
 // the environment's locale deciding the decimal symbol.
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliHarness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> CrLfLines(const std::string& bytes)
 {
@@ -30,65 +23,9 @@ std::vector<std::string> CrLfLines(const std::string& bytes)
     return lines;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Result = CliResult;
 
-struct Result {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("vorelda-cli-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    Result Run(const std::vector<std::string>& arguments, const std::string& environment = "LC_ALL=C.UTF-8")
-    {
-        std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " + environment +
-                              " " + Quoted(VORELDA_CLI);
-        for (const auto& argument : arguments)
-            command += " " + Quoted(argument);
-        command += " > stdout.txt 2> stderr.txt";
-        const int status = std::system(command.c_str());
-        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.txt"),
-                      ReadText(folder_ / "stderr.txt")};
-        fs::remove(folder_ / "stdout.txt");
-        fs::remove(folder_ / "stderr.txt");
-        return result;
-    }
-
-    // A German locale compiled into the scratch folder, so that the test
-    // does not depend on the locales the machine has generated. Returns the
-    // LOCPATH setting, or nothing when the locale sources are missing.
-    std::string CommaLocalePath()
-    {
-        const fs::path locales = folder_ / "locales";
-        fs::create_directories(locales);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + Quoted((locales / "de_DE.UTF-8").string()) +
-                                    " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
-            return {};
-        return "LOCPATH=" + Quoted(locales.string());
-    }
-    std::string CommaLocale()
-    {
-        const std::string path = CommaLocalePath();
-        return path.empty() ? path : path + " LC_ALL=de_DE.UTF-8";
-    }
-
-    fs::path folder_;
-};
+class CliTest : public CliHarness {};
 
 TEST_F(CliTest, NoOptionsWriteTheDefaultResultFile)
 {

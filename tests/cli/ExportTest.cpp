@@ -1,19 +1,18 @@
 // vorelda-cli's pictures and tables as a user gets them: a child process in a
 // scratch folder, with no display.
 
-#include <sys/wait.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/cli/CliHarness.h"
 
 #include "calc/March.h"
 #include "run/InputChecks.h"
@@ -21,12 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator)
 {
@@ -38,50 +31,17 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     return parts;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-struct Result {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public CliHarness {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("vorelda-export-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // No display and no platform chosen: the tool must pick one itself.
-    Result Run(const std::vector<std::string>& arguments)
+    CliResult Run(const std::vector<std::string>& arguments)
     {
-        std::string command = "cd " + Quoted(folder_.string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_NUMERIC -u LANG "
-                              "LC_ALL=C.UTF-8 " +
-                              Quoted(VORELDA_CLI);
-        for (const auto& argument : arguments)
-            command += " " + Quoted(argument);
-        command += " > stdout.bin 2> stderr.txt";
-        const int status = std::system(command.c_str());
-        Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder_ / "stdout.bin"),
-                      ReadText(folder_ / "stderr.txt")};
-        fs::remove(folder_ / "stdout.bin");
-        fs::remove(folder_ / "stderr.txt");
-        return result;
+        return CliHarness::Run(arguments, "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8");
     }
-
-    fs::path folder_;
 };
 
 TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
