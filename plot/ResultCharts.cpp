@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "report/ResultCsv.h"
 
@@ -212,21 +213,36 @@ QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
 
 ExactCurves ExactCurvesOf(const std::vector<double>& z, TExactSolution& exact)
 {
-    ExactCurves curves;
-    for (double position : z) {
-        const TExactValues values = exact.At(position);
-        if (!values.Converged)
+    // From the far end towards z = 0: a sum needs more terms the smaller z
+    // is, so once one does not settle none nearer does, and the costly sums
+    // that would fail are not tried (a whole table of them takes seconds).
+    std::vector<std::pair<double, TExactValues>> settled;
+    for (auto position = z.rbegin(); position != z.rend(); ++position) {
+        if (*position == 0.0)
             continue;
-        curves.z.push_back(position);
-        curves.axis.push_back(values.Axis);
-        curves.surface.push_back(values.Surface);
-        curves.mean.push_back(values.Mean);
+        const TExactValues values = exact.At(*position);
+        if (!values.Converged)
+            break;
+        settled.emplace_back(*position, values);
+    }
+    // z = 0 is the initial temperature by definition, however close the
+    // unsettled rows come.
+    if (std::find(z.begin(), z.end(), 0.0) != z.end())
+        settled.emplace_back(0.0, exact.At(0.0));
+    ExactCurves curves;
+    for (auto row = settled.rbegin(); row != settled.rend(); ++row) {
+        curves.z.push_back(row->first);
+        curves.axis.push_back(row->second.Axis);
+        curves.surface.push_back(row->second.Surface);
+        curves.mean.push_back(row->second.Mean);
     }
     return curves;
 }
 
 void AddExactCurves(Chart& chart, const ExactCurves& exact)
 {
+    if (exact.z.size() < 2)
+        return; // z = 0 alone draws no curve
     const struct {
         const char* name;
         const std::vector<double>& values;

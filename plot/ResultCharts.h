@@ -44,8 +44,9 @@ Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRo
 // row, so that moving from row to row shows the change.
 Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row);
 
-// The exact solution at the rows' z, leaving out the rows where its series
-// does not settle (very close to z = 0) rather than showing wrong values.
+// The exact solution at the rows' z (ascending), leaving out the rows where
+// its series does not settle (those nearest z = 0) rather than showing wrong
+// values.
 struct ExactCurves {
     std::vector<double> z;
     std::vector<double> axis;

@@ -326,29 +326,36 @@ void TResultsViewer::SelectRow(int row)
 void TResultsViewer::FindCrossings()
 {
     crossings_.reset();
-    const std::string text = TargetEdit->text().trimmed().toStdString();
-    if (text.empty()) {
-        CrossingsLabel->clear();
-        return;
-    }
     const char symbol = decimalSymbol_.toLatin1();
-    const std::optional<double> target = TextToReal(text, symbol);
-    if (!target) {
-        CrossingsLabel->setText(QStringLiteral("\"%1\" is not a temperature written with the decimal symbol '%2'")
-                                    .arg(TargetEdit->text().trimmed(), decimalSymbol_));
-        return;
+    QStringList lines;
+    const QString typed = TargetEdit->text().trimmed();
+    if (!typed.isEmpty()) {
+        const std::optional<double> target = TextToReal(typed.toStdString(), symbol);
+        if (!target) {
+            lines << QStringLiteral("\"%1\" is not a temperature written with the decimal symbol '%2'")
+                         .arg(typed, decimalSymbol_);
+        } else if (!TargetWithinRange(*target, contents_.Conditions)) {
+            lines << QString::fromStdString(TargetRefusalText(*target, contents_.Conditions, symbol));
+        } else {
+            const bool withExact = exact_ && ExactCheck->isChecked();
+            try {
+                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, withExact ? exact_.get() : nullptr);
+            } catch (const std::exception&) {
+                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, nullptr);
+            }
+            lines << CrossingsText(*crossings_, symbol);
+        }
     }
-    if (!TargetWithinRange(*target, contents_.Conditions)) {
-        CrossingsLabel->setText(QString::fromStdString(TargetRefusalText(*target, contents_.Conditions, symbol)));
-        return;
-    }
-    const bool withExact = exact_ && ExactCheck->isChecked();
-    try {
-        crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, withExact ? exact_.get() : nullptr);
-    } catch (const std::exception&) {
-        crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, nullptr);
-    }
-    CrossingsLabel->setText(CrossingsText(*crossings_, symbol));
+    // Say why the dashed curves start late or are missing.
+    if (!exact_)
+        lines << QStringLiteral("The exact solution cannot be formed for these inputs.");
+    else if (ExactCheck->isChecked() && exactCurves_.z.size() < curves_.z.size())
+        lines << (exactCurves_.z.size() < 2
+                      ? QStringLiteral("The exact solution is not drawn: its series does not settle within the length.")
+                      : QStringLiteral("The exact solution is left out below z = %1 cm, where its series does not "
+                                       "settle.")
+                            .arg(QString::fromStdString(SignificantText(exactCurves_.z[1], 4, symbol))));
+    CrossingsLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TResultsViewer::DrawCooling()
