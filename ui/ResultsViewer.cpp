@@ -185,6 +185,10 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     CrossingsLabel->setTextFormat(Qt::PlainText);
     CrossingsLabel->setWordWrap(true);
     CrossingsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the three crossings from the start, so that the chart keeps
+    // its size while a target is typed.
+    CrossingsLabel->setMinimumHeight(3 * CrossingsLabel->fontMetrics().lineSpacing());
+    CrossingsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* targetLine = new QHBoxLayout;
     targetLine->addWidget(ExactCheck);
     targetLine->addSpacing(20);
