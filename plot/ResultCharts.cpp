@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "report/ResultCsv.h"
 
@@ -12,11 +13,23 @@ const QString Celsius = QStringLiteral("\u2103");
 
 QString Number(double value, int decimals, QChar decimalSymbol) { return TickText(value, decimals, decimalSymbol); }
 
+using Extended = long double;
+
 // Significant digits for a time, whatever its size.
 QString Seconds(double value, QChar decimalSymbol)
 {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
+    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
+    shown.replace(QLatin1Char('.'), decimalSymbol);
+    return shown;
+}
+
+// The shortest text that reads back as the value: a typed target as typed.
+QString Shortest(double value, QChar decimalSymbol)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
     QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
     shown.replace(QLatin1Char('.'), decimalSymbol);
     return shown;
@@ -32,6 +45,24 @@ ChartLine Surroundings(const ResultCurves& curves, QChar decimalSymbol)
     line.style = Qt::DashDotLine;
     return line;
 }
+
+// The colour index of each quantity's curve in the cooling chart.
+int ColourIndex(TargetQuantity quantity)
+{
+    switch (quantity) {
+    case TargetQuantity::Axis:
+        return 0;
+    case TargetQuantity::Surface:
+        return 1;
+    case TargetQuantity::Mean:
+        return 2;
+    }
+    return 2;
+}
+
+// Darker rather than lighter: the exact curves lie on top of the march's over
+// most of the path and must still show against white.
+QColor ExactShade(int colourIndex) { return ChartColour(colourIndex).darker(150); }
 
 ChartSeries Series(const QString& name, const std::vector<double>& x, const std::vector<double>& y, int style)
 {
@@ -178,4 +209,99 @@ QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
     if (factor > 0)
         text += QStringLiteral(", t = %1 s").arg(Seconds(z * factor, decimalSymbol));
     return text;
+}
+
+ExactCurves ExactCurvesOf(const std::vector<double>& z, TExactSolution& exact)
+{
+    // From the far end towards z = 0: a sum needs more terms the smaller z
+    // is, so once one does not settle none nearer does, and the costly sums
+    // that would fail are not tried (a whole table of them takes seconds).
+    std::vector<std::pair<double, TExactValues>> settled;
+    for (auto position = z.rbegin(); position != z.rend(); ++position) {
+        if (*position == 0.0)
+            continue;
+        const TExactValues values = exact.At(*position);
+        if (!values.Converged)
+            break;
+        settled.emplace_back(*position, values);
+    }
+    // z = 0 is the initial temperature by definition, however close the
+    // unsettled rows come.
+    if (std::find(z.begin(), z.end(), 0.0) != z.end())
+        settled.emplace_back(0.0, exact.At(0.0));
+    ExactCurves curves;
+    for (auto row = settled.rbegin(); row != settled.rend(); ++row) {
+        curves.z.push_back(row->first);
+        curves.axis.push_back(row->second.Axis);
+        curves.surface.push_back(row->second.Surface);
+        curves.mean.push_back(row->second.Mean);
+    }
+    return curves;
+}
+
+void AddExactCurves(Chart& chart, const ExactCurves& exact)
+{
+    if (exact.z.size() < 2)
+        return; // z = 0 alone draws no curve
+    const struct {
+        const char* name;
+        const std::vector<double>& values;
+        int colour;
+    } curves[] = {{"Exact axis", exact.axis, 0}, {"Exact surface", exact.surface, 1}, {"Exact mean", exact.mean, 2}};
+    for (const auto& curve : curves) {
+        ChartSeries series = Series(QString::fromLatin1(curve.name), exact.z, curve.values, curve.colour);
+        series.colour = ExactShade(curve.colour);
+        series.style = Qt::DashDotDotLine;
+        chart.series.push_back(std::move(series));
+    }
+}
+
+TargetCrossings CrossingsOf(const ResultCurves& curves, const TInputConditions& conditions, double target,
+                            TExactSolution* exact)
+{
+    TargetCrossings crossings;
+    crossings.target = target;
+    const auto rows = static_cast<std::int32_t>(std::min<std::size_t>(curves.z.size(), MaxRows));
+    OneBasedArray<double, MaxRows> z{};
+    for (std::int32_t i = 1; i <= rows; ++i)
+        z[i] = curves.z[static_cast<std::size_t>(i - 1)];
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const TargetQuantity quantity = TargetQuantities[q];
+        const std::vector<double>& source = quantity == TargetQuantity::Axis      ? curves.axis
+                                            : quantity == TargetQuantity::Surface ? curves.surface
+                                                                                  : curves.mean;
+        OneBasedArray<double, MaxRows> values{};
+        for (std::int32_t i = 1; i <= rows && static_cast<std::size_t>(i) <= source.size(); ++i)
+            values[i] = source[static_cast<std::size_t>(i - 1)];
+        TTargetCrossing crossing =
+            FirstCrossing(z, values, rows, conditions.InitialTemperature, conditions.OuterTemperature, target);
+        if (crossing.Reached)
+            crossing.Time = static_cast<double>(Extended(crossing.Z) / TravelSpeed(conditions));
+        crossings.march[q] = crossing;
+        if (exact) {
+            bool converged = true;
+            crossings.exact[q] = exact->Crossing(quantity, target, &converged);
+            crossings.exactConverged[q] = converged;
+        }
+    }
+    crossings.withExact = exact != nullptr;
+    return crossings;
+}
+
+void AddTarget(Chart& chart, const TargetCrossings& crossings, QChar decimalSymbol)
+{
+    ChartLine line;
+    line.orientation = Qt::Horizontal;
+    line.value = crossings.target;
+    line.name = QStringLiteral("Target %1 %2").arg(Shortest(crossings.target, decimalSymbol), Celsius);
+    line.colour = ChartColour(3);
+    line.style = Qt::DashLine;
+    chart.lines.push_back(line);
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const int colour = ColourIndex(TargetQuantities[q]);
+        if (crossings.march[q].Reached)
+            chart.marks.push_back({QPointF(crossings.march[q].Z, crossings.target), QString(), ChartColour(colour)});
+        if (crossings.withExact && crossings.exact[q].Reached)
+            chart.marks.push_back({QPointF(crossings.exact[q].Z, crossings.target), QString(), ExactShade(colour)});
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -22,11 +24,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/FixedNotation.h"
 #include "report/ResultCsv.h"
+#include "run/AnswerText.h"
+#include "run/InputChecks.h"
 #include "ui/FolderChoosers.h"
 
 namespace {
@@ -90,6 +95,41 @@ const char* const InputNames[11] = {"Density", "Specific heat", "Thermal conduct
 const char* const InputUnits[11] = {"g/cm\u00B3", "cal/(g\u00B7\u2103)", "cal/(s\u00B7cm\u00B7\u2103)", "cm",
                                     "cal/(cm\u00B2\u00B7s\u00B7\u2103)", "cm", "m/min", "\u2103", "\u2103", "cm", ""};
 
+const char* QuantityTitle(TargetQuantity quantity)
+{
+    switch (quantity) {
+    case TargetQuantity::Axis:
+        return "Axis T1";
+    case TargetQuantity::Surface:
+        return "Surface T11";
+    case TargetQuantity::Mean:
+        return "Mean TAV";
+    }
+    return "Mean TAV";
+}
+
+// One line per quantity: where the march reaches the target and, when it is
+// shown, where the exact solution does.
+QString CrossingsText(const TargetCrossings& crossings, char symbol)
+{
+    auto where = [symbol](const TTargetCrossing& crossing) {
+        return crossing.Reached ? "z = " + SignificantText(crossing.Z, 4, symbol) + " cm, t = " +
+                                      SignificantText(crossing.Time, 4, symbol) + " s"
+                                : std::string("not reached within the length");
+    };
+    QStringList lines;
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        std::string line = std::string(QuantityTitle(TargetQuantities[q])) + ": " + where(crossings.march[q]);
+        if (crossings.withExact)
+            line += "; exact solution: " + (crossings.exactConverged[q]
+                                                ? where(crossings.exact[q])
+                                                : std::string("not available (the series does not settle so close "
+                                                              "to z = 0)"));
+        lines << QString::fromStdString(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 TChartView::TChartView(QWidget* parent) : QWidget(parent)
@@ -129,8 +169,37 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     resize(900, 680);
 
     Tabs = new QTabWidget(this);
-    CoolingView = new TChartView(Tabs);
+    CoolingPage = new QWidget(Tabs);
+    CoolingView = new TChartView(CoolingPage);
     CoolingView->setToolTip(QStringLiteral("Click a point of the curves to show that row's radial profile"));
+    ExactCheck = new QCheckBox(QStringLiteral("E&xact solution"), CoolingPage);
+    ExactCheck->setChecked(true);
+    ExactCheck->setToolTip(QStringLiteral("The exact solution of the same model, dashed beside the march's curves"));
+    TargetEdit = new QLineEdit(CoolingPage);
+    TargetEdit->setPlaceholderText(QStringLiteral("none"));
+    TargetEdit->setMaximumWidth(120);
+    TargetEdit->setToolTip(QStringLiteral("A temperature to reach: where and when the curves first reach it"));
+    auto* targetCaption = new QLabel(QStringLiteral("Tar&get temperature (\u2103):"), CoolingPage);
+    targetCaption->setBuddy(TargetEdit);
+    CrossingsLabel = new QLabel(CoolingPage);
+    CrossingsLabel->setTextFormat(Qt::PlainText);
+    CrossingsLabel->setWordWrap(true);
+    CrossingsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the three crossings from the start, so that the chart keeps
+    // its size while a target is typed.
+    CrossingsLabel->setMinimumHeight(3 * CrossingsLabel->fontMetrics().lineSpacing());
+    CrossingsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* targetLine = new QHBoxLayout;
+    targetLine->addWidget(ExactCheck);
+    targetLine->addSpacing(20);
+    targetLine->addWidget(targetCaption);
+    targetLine->addWidget(TargetEdit);
+    targetLine->addStretch(1);
+    auto* coolingLayout = new QVBoxLayout(CoolingPage);
+    coolingLayout->setContentsMargins(0, 0, 0, 4);
+    coolingLayout->addWidget(CoolingView, 1);
+    coolingLayout->addLayout(targetLine);
+    coolingLayout->addWidget(CrossingsLabel);
     ProfileView = new TChartView(Tabs);
     Table = new QTableWidget(Tabs);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -138,7 +207,7 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     Table->setToolTip(QStringLiteral("Ctrl+C copies the selected cells, tab-separated"));
     Inputs = new QTableWidget(Tabs);
     Inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Tabs->addTab(CoolingView, QStringLiteral("&Cooling curves"));
+    Tabs->addTab(CoolingPage, QStringLiteral("&Cooling curves"));
     Tabs->addTab(ProfileView, QStringLiteral("&Radial profile"));
     Tabs->addTab(Table, QStringLiteral("&Table"));
     Tabs->addTab(Inputs, QStringLiteral("&Inputs"));
@@ -180,6 +249,12 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     ChooseExportFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
         return QFileDialog::getSaveFileName(this, caption, suggestion, filter);
     };
+    auto targetChanged = [this] {
+        FindCrossings();
+        DrawCooling();
+    };
+    connect(ExactCheck, &QCheckBox::toggled, this, targetChanged);
+    connect(TargetEdit, &QLineEdit::textChanged, this, targetChanged);
     connect(RowSlider, &QSlider::valueChanged, this, [this](int row) { SelectRow(row); });
     connect(CoolingView, &TChartView::Clicked, this, [this](QPointF value) {
         // The row nearest in Z to the click.
@@ -205,6 +280,19 @@ void TResultsViewer::Show(TResultFileContents contents)
 {
     contents_ = std::move(contents);
     curves_ = CurvesOf(contents_);
+    exactCurves_ = {};
+    exact_.reset();
+    try {
+        exact_ = std::make_unique<TExactSolution>(contents_.Conditions);
+        exactCurves_ = ExactCurvesOf(curves_.z, *exact_);
+    } catch (const std::exception&) {
+        // Inputs far outside what the program accepts today: the march's
+        // curves still show, the exact ones do not.
+        exact_.reset();
+        exactCurves_ = {};
+    }
+    ExactCheck->setEnabled(exact_ != nullptr);
+    FindCrossings();
     const int rows = static_cast<int>(curves_.z.size());
     // A new viewer starts half-way along, where the profile has taken shape.
     row_ = std::clamp(row_ == 0 ? (rows + 1) / 2 : row_, 1, std::max(rows, 1));
@@ -235,8 +323,53 @@ void TResultsViewer::SelectRow(int row)
         Table->setCurrentCell(row - 1, std::max(Table->currentColumn(), 0));
     }
     RowLabel->setText(RowDescription(curves_, decimalSymbol_, row));
-    CoolingView->SetChart(CoolingChart(curves_, decimalSymbol_, row));
+    DrawCooling();
     ProfileView->SetChart(ProfileChart(curves_, decimalSymbol_, row));
+}
+
+void TResultsViewer::FindCrossings()
+{
+    crossings_.reset();
+    const char symbol = decimalSymbol_.toLatin1();
+    QStringList lines;
+    const QString typed = TargetEdit->text().trimmed();
+    if (!typed.isEmpty()) {
+        const std::optional<double> target = TextToReal(typed.toStdString(), symbol);
+        if (!target) {
+            lines << QStringLiteral("\"%1\" is not a temperature written with the decimal symbol '%2'")
+                         .arg(typed, decimalSymbol_);
+        } else if (!TargetWithinRange(*target, contents_.Conditions)) {
+            lines << QString::fromStdString(TargetRefusalText(*target, contents_.Conditions, symbol));
+        } else {
+            const bool withExact = exact_ && ExactCheck->isChecked();
+            try {
+                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, withExact ? exact_.get() : nullptr);
+            } catch (const std::exception&) {
+                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, nullptr);
+            }
+            lines << CrossingsText(*crossings_, symbol);
+        }
+    }
+    // Say why the dashed curves start late or are missing.
+    if (!exact_)
+        lines << QStringLiteral("The exact solution cannot be formed for these inputs.");
+    else if (ExactCheck->isChecked() && exactCurves_.z.size() < curves_.z.size())
+        lines << (exactCurves_.z.size() < 2
+                      ? QStringLiteral("The exact solution is not drawn: its series does not settle within the length.")
+                      : QStringLiteral("The exact solution is left out below z = %1 cm, where its series does not "
+                                       "settle.")
+                            .arg(QString::fromStdString(SignificantText(exactCurves_.z[1], 4, symbol))));
+    CrossingsLabel->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TResultsViewer::DrawCooling()
+{
+    Chart chart = CoolingChart(curves_, decimalSymbol_, row_);
+    if (exact_ && ExactCheck->isChecked())
+        AddExactCurves(chart, exactCurves_);
+    if (crossings_)
+        AddTarget(chart, *crossings_, decimalSymbol_);
+    CoolingView->SetChart(std::move(chart));
 }
 
 bool TResultsViewer::Reload()

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "plot/Chart.h"
@@ -17,7 +19,9 @@
 #include "plot/ResultCharts.h"
 #include "report/ResultFileReader.h"
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
@@ -71,8 +75,15 @@ public:
     void ExportPicture(ChartFormat format);
     void ExportCsv();
 
+    // The crossings of the target shown, if one is.
+    const std::optional<TargetCrossings>& Crossings() const { return crossings_; }
+
     QTabWidget* Tabs;
+    QWidget* CoolingPage; // the chart with the exact solution and target controls
     TChartView* CoolingView;
+    QCheckBox* ExactCheck;
+    QLineEdit* TargetEdit;
+    QLabel* CrossingsLabel;
     TChartView* ProfileView;
     QTableWidget* Table;
     QTableWidget* Inputs;
@@ -85,6 +96,8 @@ public:
 
 private:
     void Show(TResultFileContents contents);
+    void FindCrossings();
+    void DrawCooling();
     void FillTable();
     void FillInputs();
     void CopySelection() const;
@@ -93,6 +106,10 @@ private:
     QString path_;
     TResultFileContents contents_;
     ResultCurves curves_;
+    // Null when the file's inputs give no exact solution.
+    std::unique_ptr<TExactSolution> exact_;
+    ExactCurves exactCurves_;
+    std::optional<TargetCrossings> crossings_;
     int row_ = 0;
     QChar decimalSymbol_;
 };

@@ -1,8 +1,10 @@
 // The results viewer driven as a user does: double-clicks in the main
 // window's file list, the row slider, clicks on the curves, exports, "Go"
-// again, and the main window closing.
+// again, the exact solution and a target beside the curves, and the main
+// window closing.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -17,9 +19,12 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "calc/ExactSolution.h"
+#include "calc/Target.h"
 #include "platform/DecimalSymbol.h"
 #include "plot/ResultCharts.h"
 #include "report/ResultCsv.h"
+#include "run/AnswerText.h"
 #include "ui/F_Form.h"
 #include "ui/FolderChoosers.h"
 #include "ui/Form1.h"
@@ -43,6 +48,12 @@ private slots:
     void severalViewersCloseWithTheMainWindow();
     void exportsWriteTheChartAndTheTable();
     void tableCopiesTheSelectedCells();
+    void exactCurvesAreDashedBesideTheMarch();
+    void exactCurvesLeaveOutRowsWhereTheSeriesDoesNotSettle();
+    void targetLineAndLabel_data();
+    void targetLineAndLabel();
+    void targetCrossingsAgreeWithTheCommandLinesAnswers();
+    void targetTakesTheUsersDecimalSymbol();
 
 private:
     void Run(const QString& name, const QString& length = QStringLiteral("200.0"),
@@ -143,7 +154,7 @@ void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow()
     QVERIFY(form->isEnabled());
 
     const Chart& cooling = viewer->CoolingView->CurrentChart();
-    QCOMPARE(cooling.series.size(), std::size_t{3});
+    QCOMPARE(cooling.series.size(), std::size_t{6}); // the march's three and the exact three
     for (const ChartSeries& series : cooling.series)
         QCOMPARE(static_cast<int>(series.points.size()), rows);
     QCOMPARE(cooling.lines.front().value, 28.0);
@@ -217,7 +228,7 @@ void ResultsViewerTest::profileFollowsTheChosenRow()
     QCOMPARE(viewer->Table->currentRow(), 4);
 
     // A click on the curves at row 9's Z picks row 9.
-    viewer->Tabs->setCurrentWidget(viewer->CoolingView);
+    viewer->Tabs->setCurrentWidget(viewer->CoolingPage);
     QTest::qWait(20);
     const ChartLayout layout = viewer->CoolingView->CurrentLayout();
     const QPointF at = layout.ToPixel({40.0 + 1.0, viewer->Contents().Rows[8].T[1]});
@@ -272,6 +283,7 @@ void ResultsViewerTest::exportsWriteTheChartAndTheTable()
         suggestions << suggestion;
         return answer;
     };
+    viewer->TargetEdit->setText(QStringLiteral("60"));
     answer = scratch->FilePath(QStringLiteral("curves.svg"));
     viewer->ExportSvgButton->click();
     answer = scratch->FilePath(QStringLiteral("curves.png"));
@@ -291,7 +303,7 @@ void ResultsViewerTest::exportsWriteTheChartAndTheTable()
     QFile svg(scratch->FilePath(QStringLiteral("curves.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QByteArray svgText = svg.readAll();
-    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0"})
+    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0", "Exact mean", "Target 60"})
         QVERIFY2(svgText.contains(label), label);
     QByteArray expected;
     for (const std::string& line : ResultFileCsv(viewer->Contents()))
@@ -320,6 +332,213 @@ void ResultsViewerTest::tableCopiesTheSelectedCells()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->Table, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.0\t190.0\t190.0\n5.0\t183.0\t182.9\n"));
+}
+
+namespace {
+
+// The march's table as the file holds it, for the command line's own
+// crossing search. On the heap: a full table is about 800 kB.
+std::unique_ptr<TResultTable> TableOf(const TResultFileContents& contents)
+{
+    auto table = std::make_unique<TResultTable>();
+    const int layers = contents.Conditions.Layers;
+    for (const TResultRow& row : contents.Rows) {
+        const std::int32_t i = ++table->RowCount;
+        table->Z[i] = row.Z;
+        table->T[i][1] = row.T[1];
+        table->T[i][layers + 1] = row.T[11];
+        table->TAV[i] = row.TAV;
+    }
+    return table;
+}
+
+// The marks a target adds: those beyond the chart without one.
+std::vector<ChartMark> TargetMarks(const Chart& chart, std::size_t rowMarks)
+{
+    return {chart.marks.begin() + static_cast<std::ptrdiff_t>(std::min(rowMarks, chart.marks.size())),
+            chart.marks.end()};
+}
+
+} // namespace
+
+void ResultsViewerTest::exactCurvesAreDashedBesideTheMarch()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QVERIFY(viewer->ExactCheck->isChecked());
+    const Chart& chart = viewer->CoolingView->CurrentChart();
+    QCOMPARE(chart.series.size(), std::size_t{6});
+    TExactSolution exact(viewer->Contents().Conditions);
+    const char* const names[] = {"Exact axis", "Exact surface", "Exact mean"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const ChartSeries& march = chart.series[k];
+        const ChartSeries& series = chart.series[k + 3];
+        QCOMPARE(series.name, QString::fromLatin1(names[k]));
+        for (const ChartSeries& other : {chart.series[0], chart.series[1], chart.series[2]})
+            QVERIFY2(series.style != other.style, names[k]);
+        QCOMPARE(series.colour.hue(), march.colour.hue());
+        QVERIFY(series.colour != march.colour);
+        QCOMPARE(series.points.size(), std::size_t{41});
+        for (const QPointF& point : series.points) {
+            const TExactValues values = exact.At(point.x());
+            QCOMPARE(point.y(), k == 0 ? values.Axis : k == 1 ? values.Surface : values.Mean);
+        }
+    }
+    // z = 0 is the initial temperature; at 50 cm the mean is the tabulated value.
+    QCOMPARE(chart.series[5].points.front(), QPointF(0.0, 190.0));
+    QCOMPARE(chart.series[5].points[10].x(), 50.0);
+    QVERIFY2(std::fabs(chart.series[5].points[10].y() - 78.49) < 0.01, qPrintable(QString::number(chart.series[5].points[10].y())));
+
+    viewer->ExactCheck->click();
+    QCOMPARE(viewer->CoolingView->CurrentChart().series.size(), std::size_t{3});
+    viewer->RowSlider->setValue(7); // stays off when the row changes
+    QCOMPARE(viewer->CoolingView->CurrentChart().series.size(), std::size_t{3});
+    viewer->ExactCheck->click();
+    QCOMPARE(viewer->CoolingView->CurrentChart().series.size(), std::size_t{6});
+    QVERIFY(sink->messages.empty());
+}
+
+void ResultsViewerTest::exactCurvesLeaveOutRowsWhereTheSeriesDoesNotSettle()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    TExactSolution exact(viewer->Contents().Conditions);
+    const double tooClose = 1e-15;
+    QVERIFY(!exact.At(tooClose).Converged);
+    const ExactCurves curves = ExactCurvesOf({0.0, tooClose, 50.0}, exact);
+    QCOMPARE(curves.z, std::vector<double>({0.0, 50.0}));
+    QCOMPARE(curves.mean, std::vector<double>({190.0, exact.At(50.0).Mean}));
+    QCOMPARE(curves.axis.size(), std::size_t{2});
+    QCOMPARE(curves.surface.size(), std::size_t{2});
+}
+
+void ResultsViewerTest::targetLineAndLabel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("60: three crossings and three exact") << QStringLiteral("60") << true << 6 << QStringLiteral("Mean TAV: z = ");
+    QTest::newRow("the surroundings: never reached")
+        << QStringLiteral("28") << true << 0 << QStringLiteral("Mean TAV: not reached within the length; exact solution: not reached within the length");
+    QTest::newRow("the initial temperature: at z = 0") << QStringLiteral("190") << true << 6 << QStringLiteral("Mean TAV: z = 0 cm, t = 0 s");
+    QTest::newRow("above the initial temperature")
+        << QStringLiteral("250") << false << 0
+        << QString::fromStdString("Target temperature 250 C is outside the range from 28 C (surroundings) to 190 C "
+                                  "(initial temperature): the bar never reaches it");
+    QTest::newRow("below the surroundings") << QStringLiteral(" 27.5 ") << false << 0
+                                            << QStringLiteral("Target temperature 27.5 C is outside the range");
+    QTest::newRow("not a number") << QStringLiteral("60,5") << false << 0
+                                  << QStringLiteral("\"60,5\" is not a temperature written with the decimal symbol '.'");
+    QTest::newRow("empty: no target") << QStringLiteral("  ") << false << 0 << QString();
+}
+
+void ResultsViewerTest::targetLineAndLabel()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, line);
+    QFETCH(int, marks);
+    QFETCH(QString, label);
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    const std::size_t lines = viewer->CoolingView->CurrentChart().lines.size();
+    const std::size_t rowMarks = viewer->CoolingView->CurrentChart().marks.size();
+    viewer->TargetEdit->setText(QStringLiteral("60")); // a target before, so that the change must clear it
+    QTest::keyClick(viewer->TargetEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(viewer->TargetEdit, text);
+    if (text.trimmed().isEmpty())
+        viewer->TargetEdit->setText(text);
+    QCOMPARE(viewer->TargetEdit->text(), text);
+
+    const Chart& chart = viewer->CoolingView->CurrentChart();
+    QCOMPARE(chart.lines.size(), lines + (line ? 1 : 0));
+    QCOMPARE(static_cast<int>(TargetMarks(chart, rowMarks).size()), marks);
+    QCOMPARE(viewer->Crossings().has_value(), line);
+    if (line)
+        QVERIFY(std::any_of(chart.lines.begin(), chart.lines.end(), [&](const ChartLine& l) {
+            return l.orientation == Qt::Horizontal && l.value == text.trimmed().toDouble() &&
+                   l.name.startsWith(QStringLiteral("Target ") + text.trimmed());
+        }));
+    QVERIFY2(label.isEmpty() ? viewer->CrossingsLabel->text().isEmpty() : viewer->CrossingsLabel->text().startsWith(label),
+             qPrintable(viewer->CrossingsLabel->text()));
+    QVERIFY(sink->messages.empty()); // the label tells, no box
+}
+
+void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    const std::size_t rowMarks = viewer->CoolingView->CurrentChart().marks.size();
+    QTest::keyClicks(viewer->TargetEdit, QStringLiteral("60"));
+    const TInputConditions& c = viewer->Contents().Conditions;
+    const std::unique_ptr<TResultTable> table = TableOf(viewer->Contents());
+    TExactSolution exact(c);
+    const std::vector<ChartMark> marks = TargetMarks(viewer->CoolingView->CurrentChart(), rowMarks);
+    QCOMPARE(marks.size(), std::size_t{6});
+    QStringList expected;
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const TTargetCrossing march = FindTargetCrossing(*table, c, TargetQuantities[q], 60.0);
+        const TTargetCrossing exactCrossing = exact.Crossing(TargetQuantities[q], 60.0);
+        QVERIFY(march.Reached && exactCrossing.Reached);
+        QCOMPARE(marks[2 * q].point, QPointF(march.Z, 60.0));
+        QCOMPARE(marks[2 * q + 1].point, QPointF(exactCrossing.Z, 60.0));
+        QCOMPARE(viewer->Crossings()->march[q].Time, march.Time);
+        auto where = [](const TTargetCrossing& crossing) {
+            return QString::fromStdString("z = " + SignificantText(crossing.Z, 4, '.') + " cm, t = " +
+                                          SignificantText(crossing.Time, 4, '.') + " s");
+        };
+        expected << where(march) + QStringLiteral("; exact solution: ") + where(exactCrossing);
+    }
+    // The march is first order in the steps: at the defaults it reaches 60 C
+    // within a few centimetres of the exact solution, never exactly there.
+    for (std::size_t q = 0; q < 3; ++q) {
+        QVERIFY(std::fabs(marks[2 * q].point.x() - marks[2 * q + 1].point.x()) < 5.0);
+        QVERIFY(marks[2 * q].point.x() != marks[2 * q + 1].point.x());
+    }
+    QCOMPARE(viewer->CrossingsLabel->text(), QStringLiteral("Mean TAV: ") + expected[0] + QStringLiteral("\nAxis T1: ") +
+                                                 expected[1] + QStringLiteral("\nSurface T11: ") + expected[2]);
+
+    // Without the exact solution: the march's marks only, and no exact text.
+    viewer->ExactCheck->click();
+    const std::vector<ChartMark> marchOnly = TargetMarks(viewer->CoolingView->CurrentChart(), rowMarks);
+    QCOMPARE(marchOnly.size(), std::size_t{3});
+    for (std::size_t q = 0; q < 3; ++q)
+        QCOMPARE(marchOnly[q].point, marks[2 * q].point);
+    QVERIFY(!viewer->CrossingsLabel->text().contains(QStringLiteral("exact")));
+
+    // Moving the row keeps the target; reading the file again too.
+    viewer->RowSlider->setValue(3);
+    QCOMPARE(TargetMarks(viewer->CoolingView->CurrentChart(), rowMarks).size(), std::size_t{3});
+    QVERIFY(viewer->Reload());
+    QCOMPARE(TargetMarks(viewer->CoolingView->CurrentChart(), rowMarks).size(), std::size_t{3});
+    QVERIFY(sink->messages.empty());
+}
+
+void ResultsViewerTest::targetTakesTheUsersDecimalSymbol()
+{
+    Run(QStringLiteral("result.txt"));
+    struct TPinnedComma {
+        TPinnedComma() { SetDecimalSymbol(','); }
+        ~TPinnedComma() { SetDecimalSymbol('.'); }
+    } comma;
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QTest::keyClicks(viewer->TargetEdit, QStringLiteral("60,5"));
+    QVERIFY(viewer->Crossings());
+    QCOMPARE(viewer->Crossings()->target, 60.5);
+    const Chart& chart = viewer->CoolingView->CurrentChart();
+    QVERIFY(std::any_of(chart.lines.begin(), chart.lines.end(),
+                        [](const ChartLine& line) { return line.name == QStringLiteral("Target 60,5 \u2103"); }));
+    const QString label = viewer->CrossingsLabel->text();
+    QVERIFY2(label.contains(QLatin1Char(',')) && !label.contains(QLatin1Char('.')), qPrintable(label));
+
+    viewer->TargetEdit->setText(QStringLiteral("60.5"));
+    QVERIFY(!viewer->Crossings());
+    QCOMPARE(viewer->CrossingsLabel->text(), QStringLiteral("\"60.5\" is not a temperature written with the decimal symbol ','"));
 }
 
 QTEST_MAIN(ResultsViewerTest)

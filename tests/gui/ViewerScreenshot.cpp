@@ -1,7 +1,8 @@
 // Takes the README's picture of the results viewer as the screen shows it:
-//   vorelda-viewer-screenshot RESULT-FILE VIEWER.png   (under xvfb-run)
+//   vorelda-viewer-screenshot RESULT-FILE VIEWER.png [TARGET]   (under xvfb-run)
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -16,8 +17,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s RESULT-FILE VIEWER.png\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s RESULT-FILE VIEWER.png [TARGET]\n", argv[0]);
         return 2;
     }
     TQtMessageSink messageSink;
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
     TResultsViewer* viewer = OpenResultsViewer(QString::fromLocal8Bit(argv[1]), &form1);
     if (!viewer)
         return 1;
+    if (argc == 4)
+        viewer->TargetEdit->setText(QString::fromLocal8Bit(argv[3]));
     int result = 0;
     // Grab once the window has been mapped and painted.
     QTimer::singleShot(700, [&] {
