@@ -273,7 +273,7 @@ int SolveSpeed(const Answers& answers, const TInputConditions& c, char symbol)
         Print("  exact solution: every speed (the bar starts at the target)");
     else
         Print("  exact solution: no finite speed (the target is only approached, never reached)");
-    return AnswerSuccess;
+    return Success;
 }
 
 // ---- sweeps
@@ -465,7 +465,7 @@ int Sweep(const Answers& answers, const TFieldTexts& texts, char symbol)
     const std::size_t total = SweepSize(request);
     if (total > MaxSweepRuns) {
         PrintError("A sweep runs at most " + std::to_string(MaxSweepRuns) + " combinations");
-        return AnswerUsageError;
+        return UsageError;
     }
 
     std::FILE* out = stdout;
@@ -475,7 +475,7 @@ int Sweep(const Answers& answers, const TFieldTexts& texts, char symbol)
         file.reset(std::fopen(answers.csv->c_str(), "w"));
         if (!file) {
             PrintError("Can not create " + *answers.csv + ": " + std::strerror(errno));
-            return AnswerFileFailure;
+            return FileFailure;
         }
         out = file.get();
     }
@@ -499,15 +499,15 @@ int Sweep(const Answers& answers, const TFieldTexts& texts, char symbol)
     if (printer.Failed() || !closed) {
         PrintError("Can not write the sweep to " + (toFile ? *answers.csv : std::string("standard output")) + ": " +
                    std::strerror(printer.Failed() ? printer.Error() : errno));
-        return AnswerFileFailure;
+        return FileFailure;
     }
     if (delivered < total) {
         PrintError("Interrupted: " + std::to_string(delivered) + " of " + std::to_string(total) + " runs shown");
-        return AnswerInterrupted;
+        return Interrupted;
     }
     if (toFile)
         Print("Sweep of " + std::to_string(total) + " runs written to " + *answers.csv);
-    return AnswerSuccess;
+    return Success;
 }
 
 // ---- after a single run
@@ -619,7 +619,7 @@ std::optional<int> AnswerInsteadOfRun(const QCommandLineParser& parser, const TF
     const char symbol = DecimalSymbol();
     Answers answers;
     if (!ReadAnswers(parser, symbol, answers))
-        return AnswerUsageError;
+        return UsageError;
     try {
         if (!answers.sweeps.empty()) {
             // A target outside the range of every combination is refused at
@@ -631,17 +631,17 @@ std::optional<int> AnswerInsteadOfRun(const QCommandLineParser& parser, const TF
             if (answers.target && !temperaturesSwept && ReadConditions(base, texts, symbol) &&
                 !TargetWithinRange(*answers.target, base)) {
                 PrintError(TargetRefusalText(*answers.target, base, symbol));
-                return AnswerInputRefused;
+                return InputRefused;
             }
             return Sweep(answers, texts, symbol);
         }
         if (answers.solveSpeed) {
             TInputConditions conditions;
             if (!CheckConditions(conditions, texts))
-                return AnswerInputRefused;
+                return InputRefused;
             if (!TargetWithinRange(*answers.target, conditions)) {
                 PrintError(TargetRefusalText(*answers.target, conditions, symbol));
-                return AnswerInputRefused;
+                return InputRefused;
             }
             return SolveSpeed(answers, conditions, symbol);
         }
@@ -651,12 +651,12 @@ std::optional<int> AnswerInsteadOfRun(const QCommandLineParser& parser, const TF
             TInputConditions conditions;
             if (ReadConditions(conditions, texts, symbol) && !TargetWithinRange(*answers.target, conditions)) {
                 PrintError(TargetRefusalText(*answers.target, conditions, symbol));
-                return AnswerInputRefused;
+                return InputRefused;
             }
         }
     } catch (...) {
         ReportCurrentException();
-        return AnswerCalculationFault;
+        return CalculationFault;
     }
     return std::nullopt;
 }
@@ -666,9 +666,9 @@ int AnswerAfterRun(const QCommandLineParser& parser, const TInputConditions& con
     const char symbol = DecimalSymbol();
     Answers answers;
     if (!ReadAnswers(parser, symbol, answers))
-        return AnswerUsageError;
+        return UsageError;
     if (!answers.target && !answers.exact)
-        return AnswerSuccess;
+        return Success;
     try {
         // The same march as the run's, so the same table: the file's run is
         // left exactly as it was.
@@ -682,7 +682,7 @@ int AnswerAfterRun(const QCommandLineParser& parser, const TInputConditions& con
         std::fflush(stdout);
     } catch (...) {
         ReportCurrentException();
-        return AnswerCalculationFault;
+        return CalculationFault;
     }
-    return AnswerSuccess;
+    return Success;
 }

@@ -8,17 +8,8 @@
 #include <QCommandLineParser>
 
 #include "calc/InputConditions.h"
+#include "cli/ExitCodes.h"
 #include "run/InputChecks.h"
-
-// The tool's exit codes; the answers add only the last.
-enum AnswerExitCode : int {
-    AnswerSuccess = 0,
-    AnswerUsageError = 1,
-    AnswerInputRefused = 2,
-    AnswerFileFailure = 3,
-    AnswerCalculationFault = 4,
-    AnswerInterrupted = 130, // a sweep stopped by Ctrl-C, as shells count SIGINT
-};
 
 // --target, --of, --exact, --solve, --sweep, --jobs; a sweep also reads the
 // export's --csv (its summary as CSV).

@@ -12,20 +12,13 @@
 #include <QStringList>
 
 #include "cli/Answers.h"
+#include "cli/ExitCodes.h"
 #include "cli/Export.h"
 #include "platform/DecimalSymbol.h"
 #include "run/InputChecks.h"
 #include "run/RunSequence.h"
 
 namespace {
-
-enum ExitCode : int {
-    Success = 0,
-    UsageError = 1,
-    InputRefused = 2,
-    FileFailure = 3,
-    CalculationFault = 4,
-};
 
 struct FieldOption {
     int field;
