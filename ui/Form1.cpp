@@ -170,7 +170,6 @@ TForm1::TForm1(QWidget* parent)
     Panel13 = MakeLabelPanel(this, "Panel13", QStringLiteral("  Save File Name:  "), {202, 348, 103, 21}, saveLabelFont, Qt::red);
     Panel14 = MakeLabelPanel(this, "Panel14", QStringLiteral("  Folder for Saving:   "), {360, 242, 129, 24}, saveLabelFont, Qt::red);
 
-
     // The lists start on the current directory at start-up.
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
     DirectoryListBox1->SetDriveSelector(DriveComboBox1);
