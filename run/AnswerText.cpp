@@ -21,26 +21,29 @@ bool AllZeroDigits(const std::string& text)
     return true;
 }
 
-} // namespace
-
-std::string DecimalText(double value, int decimals, char decimalSymbol)
+// value in the given form and precision, without the sign of a negative
+// value that shows as zero, with the decimal symbol.
+std::string FormattedText(double value, std::chars_format format, int precision, char decimalSymbol)
 {
+    // Room for the widest fixed form of a double with any precision asked for.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     std::string text(buffer, result.ptr);
     if (!text.empty() && text.front() == '-' && AllZeroDigits(text))
         text.erase(0, 1);
     return WithSymbol(text, decimalSymbol);
 }
 
+} // namespace
+
+std::string DecimalText(double value, int decimals, char decimalSymbol)
+{
+    return FormattedText(value, std::chars_format::fixed, decimals, decimalSymbol);
+}
+
 std::string SignificantText(double value, int digits, char decimalSymbol)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-    std::string text(buffer, result.ptr);
-    if (!text.empty() && text.front() == '-' && AllZeroDigits(text))
-        text.erase(0, 1);
-    return WithSymbol(text, decimalSymbol);
+    return FormattedText(value, std::chars_format::general, digits, decimalSymbol);
 }
 
 std::string ShortestText(double value, char decimalSymbol)
