@@ -1,7 +1,10 @@
 #include "calc/ExactSolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include <boost/math/special_functions/bessel.hpp>
@@ -34,8 +37,8 @@ double RefineEigenvalue(double biot, double low, double high)
     return std::fabs(f(bracket.first)) <= std::fabs(f(bracket.second)) ? bracket.first : bracket.second;
 }
 
-// Eigenvalues first .. first + count - 1.
-std::vector<double> EigenvalueRange(double biot, int first, int count)
+// Eigenvalues first .. first + count - 1, each found on its own.
+std::vector<double> EigenvalueRangeInOneThread(double biot, int first, int count)
 {
     std::vector<double> zerosOfJ0(static_cast<std::size_t>(count));
     std::vector<double> zerosOfJ1(static_cast<std::size_t>(count));
@@ -49,6 +52,44 @@ std::vector<double> EigenvalueRange(double biot, int first, int count)
         const double low = (first == 1 && k == 0) ? 0.0 : zerosOfJ1[k];
         roots[k] = RefineEigenvalue(biot, low, zerosOfJ0[k]);
     }
+    return roots;
+}
+
+// Tens of thousands of roots (the series near z = 0 needs them) take most of
+// a second on one core; each root is found on its own, so spreading them
+// over the cores gives the same roots sooner.
+std::vector<double> EigenvalueRange(double biot, int first, int count)
+{
+    constexpr int RootsPerThread = 4096;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = std::clamp(count / RootsPerThread, 1, static_cast<int>(std::min(cores, 8u)));
+    if (threads == 1)
+        return EigenvalueRangeInOneThread(biot, first, count);
+    std::vector<std::vector<double>> parts(static_cast<std::size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    {
+        std::vector<std::jthread> workers;
+        const int share = count / threads;
+        for (int t = 0; t < threads; ++t) {
+            const int from = first + t * share;
+            const int size = t == threads - 1 ? count - t * share : share;
+            workers.emplace_back([&parts, &errors, t, biot, from, size] {
+                try {
+                    parts[static_cast<std::size_t>(t)] = EigenvalueRangeInOneThread(biot, from, size);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(t)] = std::current_exception();
+                }
+            });
+        }
+    }
+    // What a worker met is raised here, as the one-thread path raises it.
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    std::vector<double> roots;
+    roots.reserve(static_cast<std::size_t>(count));
+    for (const std::vector<double>& part : parts)
+        roots.insert(roots.end(), part.begin(), part.end());
     return roots;
 }
 
@@ -144,9 +185,35 @@ TExactValues TExactSolution::At(double z)
         return values;
     }
     const Extended fourier = FourierNumber(z);
-    const Sum axis = Theta(TargetQuantity::Axis, fourier);
-    const Sum surface = Theta(TargetQuantity::Surface, fourier);
-    const Sum mean = Theta(TargetQuantity::Mean, fourier);
+    // The three sums in one pass over the terms: each stops where it would
+    // alone, but the factor exp(-lambda^2 Fo), the costly part, is formed
+    // once per term for all three.
+    Sum sums[3] = {{0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}};
+    Extended partial[3] = {0, 0, 0};
+    bool open[3] = {true, true, true};
+    for (int n = 1, running = 3; n <= ExactSeriesMaxTerms && running > 0; ++n) {
+        const Term& term = TermAt(n);
+        const Extended factor = std::exp(-(term.Lambda * term.Lambda) * fourier);
+        const Extended coefficients[3] = {term.AxisCoefficient, term.SurfaceCoefficient, term.MeanCoefficient};
+        for (int q = 0; q < 3; ++q) {
+            if (!open[q])
+                continue;
+            const Extended next = partial[q] + coefficients[q] * factor;
+            if (Store(next) == Store(partial[q])) {
+                sums[q] = {partial[q], n - 1, true};
+                open[q] = false;
+                --running;
+            } else {
+                partial[q] = next;
+            }
+        }
+    }
+    for (int q = 0; q < 3; ++q)
+        if (open[q])
+            sums[q].Theta = partial[q];
+    const Sum& axis = sums[0];
+    const Sum& surface = sums[1];
+    const Sum& mean = sums[2];
     values.Axis = Temperature(axis.Theta);
     values.Surface = Temperature(surface.Theta);
     values.Mean = Temperature(mean.Theta);
@@ -247,18 +314,37 @@ std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, doub
     return Store((v * 60) / 100);
 }
 
+std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSolution& exact)
+{
+    std::vector<TExactValues> values(z.size());
+    bool settling = true;
+    for (std::size_t k = z.size(); k-- > 0;) {
+        if (z[k] == 0.0) {
+            values[k] = exact.At(0.0);
+            continue;
+        }
+        if (settling) {
+            values[k] = exact.At(z[k]);
+            settling = values[k].Converged;
+        } else {
+            values[k].Converged = false;
+            values[k].Terms = ExactSeriesMaxTerms;
+        }
+    }
+    return values;
+}
+
 TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& c, TExactSolution& exact)
 {
     TExactComparison comparison;
-    comparison.Rows.reserve(static_cast<std::size_t>(table.RowCount));
+    comparison.Rows = ExactAlongPath(std::span<const double>(table.Z.items.data(), static_cast<std::size_t>(table.RowCount)), exact);
     auto consider = [](TLargestDeviation& largest, double march, double exactValue, double z, std::int32_t row) {
         const double deviation = Store(Extended(march) - exactValue);
         if (largest.Row == 0 || std::fabs(deviation) > std::fabs(largest.Deviation))
             largest = {deviation, z, row};
     };
     for (std::int32_t i = 1; i <= table.RowCount; ++i) {
-        const TExactValues values = exact.At(table.Z[i]);
-        comparison.Rows.push_back(values);
+        const TExactValues& values = comparison.Rows[static_cast<std::size_t>(i - 1)];
         if (i == 1)
             continue;
         if (!values.Converged) {

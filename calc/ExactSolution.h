@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "calc/InputConditions.h"
@@ -88,6 +89,13 @@ private:
     std::vector<Term> terms_;
 };
 
+// The exact values at each z of a path (ascending), summed from the far end
+// towards z = 0: a sum needs more terms the smaller z is, so once one does
+// not settle none nearer does, and those are returned unsettled (Converged
+// false, Terms ExactSeriesMaxTerms) without being tried. That bounds the work
+// of a whole table to one failed sum. z = 0 is the initial temperature.
+std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSolution& exact);
+
 struct TLargestDeviation {
     double Deviation = 0.0; // march minus exact, C, the largest in magnitude
     double Z = 0.0;         // cm
@@ -102,8 +110,8 @@ struct TExactComparison {
     bool Complete = true; // every row's sums converged
 };
 
-// The exact values at every row's z of a table marched from conditions, and
-// where the march strays furthest from them after the first row (which is
-// the initial temperature in both).
+// The exact values at every row's z of a table marched from conditions (as
+// ExactAlongPath), and where the march strays furthest from them after the
+// first row (which is the initial temperature in both).
 TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& conditions,
                                   TExactSolution& exact);

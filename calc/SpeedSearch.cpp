@@ -1,5 +1,6 @@
 #include "calc/SpeedSearch.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -130,4 +131,14 @@ TSpeedSearch FindFastestSpeed(const TInputConditions& c, TargetQuantity quantity
     search.CrossingAtSpeed = reachingCrossing;
     search.Runs = prober.runs;
     return search;
+}
+
+double SpeedRoundedDown(double speed, int figures)
+{
+    if (!(speed > 0) || !std::isfinite(speed))
+        return speed;
+    const long double scale =
+        std::pow(10.0L, std::floor(std::log10(static_cast<long double>(speed))) - static_cast<long double>(figures - 1));
+    // The factor keeps a speed that is a whole figure up to rounding at that figure.
+    return static_cast<double>(std::floor(speed / scale * (1 + 1e-12L)) * scale);
 }

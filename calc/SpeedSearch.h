@@ -33,6 +33,15 @@ inline constexpr int SpeedSearchDoublings = 40;
 TSpeedSearch FindFastestSpeed(const TInputConditions& conditions, TargetQuantity quantity, double target,
                               double relativeTolerance = 0.001);
 
+// The figures an answer shows of a found speed.
+inline constexpr int SpeedFigures = 4;
+
+// The found speed as it is shown: rounded down to figures significant digits,
+// never up, since a speed even a little above the one found may no longer
+// reach the target within the length. Values that are not positive and finite
+// are returned as they are.
+double SpeedRoundedDown(double speed, int figures = SpeedFigures);
+
 // Whether quantity reaches target within the length when the bar runs at
 // speed (m/min), by one march.
 bool ReachesTargetAtSpeed(const TInputConditions& conditions, double speed, TargetQuantity quantity, double target,

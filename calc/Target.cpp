@@ -1,5 +1,7 @@
 #include "calc/Target.h"
 
+#include <algorithm>
+
 namespace {
 
 using Extended = long double;
@@ -30,21 +32,31 @@ bool TargetWithinRange(double target, const TInputConditions& c)
 
 double TravelSpeed(const TInputConditions& c) { return Store((Extended(c.Speed) * 100) / 60); }
 
-TTargetCrossing FirstCrossing(const OneBasedArray<double, MaxRows>& z, const OneBasedArray<double, MaxRows>& values,
-                              std::int32_t rowCount, double initial, double outer, double target)
+TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial,
+                              double outer, double target)
 {
     const bool cooling = initial >= outer;
     auto reached = [&](double value) { return cooling ? value <= target : value >= target; };
-    for (std::int32_t i = 1; i <= rowCount; ++i) {
+    const std::size_t rows = std::min(z.size(), values.size());
+    for (std::size_t i = 0; i < rows; ++i) {
         if (!reached(values[i]))
             continue;
-        if (i == 1 || values[i] == target)
+        if (i == 0 || values[i] == target)
             return {true, z[i], 0.0};
         // values[i - 1] lies strictly on the other side, so the difference is not zero.
         const Extended fraction = (Extended(target) - values[i - 1]) / (Extended(values[i]) - values[i - 1]);
         return {true, Store(z[i - 1] + fraction * (Extended(z[i]) - z[i - 1])), 0.0};
     }
     return {};
+}
+
+TTargetCrossing CrossingAlongPath(std::span<const double> z, std::span<const double> values,
+                                  const TInputConditions& c, double target)
+{
+    TTargetCrossing crossing = FirstCrossing(z, values, c.InitialTemperature, c.OuterTemperature, target);
+    if (crossing.Reached)
+        crossing.Time = Store(Extended(crossing.Z) / TravelSpeed(c));
+    return crossing;
 }
 
 OneBasedArray<double, MaxRows> TableColumn(const TResultTable& table, std::int32_t layers, TargetQuantity quantity)
@@ -69,9 +81,8 @@ OneBasedArray<double, MaxRows> TableColumn(const TResultTable& table, std::int32
 TTargetCrossing FindTargetCrossing(const TResultTable& table, const TInputConditions& c, TargetQuantity quantity,
                                    double target)
 {
-    TTargetCrossing crossing = FirstCrossing(table.Z, TableColumn(table, c.Layers, quantity), table.RowCount,
-                                             c.InitialTemperature, c.OuterTemperature, target);
-    if (crossing.Reached)
-        crossing.Time = Store(Extended(crossing.Z) / TravelSpeed(c));
-    return crossing;
+    const auto rows = static_cast<std::size_t>(table.RowCount);
+    const OneBasedArray<double, MaxRows> column = TableColumn(table, c.Layers, quantity);
+    return CrossingAlongPath(std::span<const double>(table.Z.items.data(), rows),
+                             std::span<const double>(column.items.data(), rows), c, target);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "calc/InputConditions.h"
 #include "calc/ResultTable.h"
@@ -33,9 +34,15 @@ double TravelSpeed(const TInputConditions& conditions);
 // between the row before (not yet reached) and the row where it is reached;
 // a row that holds the target exactly gives its own z. Cooling (initial above
 // surroundings) reaches the target at or below it, heating at or above it.
-// Positions and values are numbered from 1, as the table's rows.
-TTargetCrossing FirstCrossing(const OneBasedArray<double, MaxRows>& z, const OneBasedArray<double, MaxRows>& values,
-                              std::int32_t rowCount, double initial, double outer, double target);
+// z and values hold one entry per row, in row order. Time is left 0.
+TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial,
+                              double outer, double target);
+
+// The crossing of values along a path marched from conditions, with its time
+// at their speed: every crossing of the march, from a table or from a file,
+// is found here.
+TTargetCrossing CrossingAlongPath(std::span<const double> z, std::span<const double> values,
+                                  const TInputConditions& conditions, double target);
 
 // The column of the table that a quantity reads: TAV, node 1 or node Layers + 1.
 OneBasedArray<double, MaxRows> TableColumn(const TResultTable& table, std::int32_t layers, TargetQuantity quantity);

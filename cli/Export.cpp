@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "plot/ChartExport.h"
@@ -197,19 +196,14 @@ bool ExportFromFile(const TExportRequest& request)
     return written;
 }
 
-bool ExportRun(const TExportRequest& request, const TInputConditions& conditions)
+bool ExportRun(const TExportRequest& request, const TInputConditions& conditions, const TResultTable& table,
+               const TExactPath* exact, const TTargetAnswers* target)
 {
-    if (!request.Any())
-        return true;
-    // The march again, for the doubles themselves: the same inputs give the
-    // same table, bit for bit, as the run just written.
-    auto table = std::make_unique<TResultTable>();
-    if (!RunReportingErrors([&] { MarchTable(conditions, *table); }))
-        return false;
     bool written = true;
     if (!request.plot.isEmpty())
-        written = WritePlot(request, CoolingChart(CurvesOf(conditions, *table), QChar::fromLatin1(DecimalSymbol())));
+        written = WritePlot(request, CoolingChart(CurvesOf(conditions, table), QChar::fromLatin1(DecimalSymbol()), 0,
+                                                  exact, target));
     if (!request.csv.isEmpty())
-        written = WriteCsv(request, RunCsv(conditions, *table)) && written;
+        written = WriteCsv(request, RunCsv(conditions, table)) && written;
     return written;
 }

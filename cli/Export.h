@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "calc/InputConditions.h"
+#include "calc/ResultTable.h"
+#include "run/PathAnswers.h"
 
 class QCommandLineParser;
 class QCoreApplication;
@@ -39,4 +41,7 @@ bool ReadExportOptions(const QCommandLineParser& parser, TExportRequest& request
 
 // Each returns false after reporting on standard error what failed.
 bool ExportFromFile(const TExportRequest& request);
-bool ExportRun(const TExportRequest& request, const TInputConditions& conditions);
+// The run's table; the chart with the exact solution and the target's
+// crossings when they are given, as the viewer draws them.
+bool ExportRun(const TExportRequest& request, const TInputConditions& conditions, const TResultTable& table,
+               const TExactPath* exact = nullptr, const TTargetAnswers* target = nullptr);

@@ -2,6 +2,7 @@
 // checks and messages. Messages and the error report go to standard error,
 // one line each; success prints where the file was written.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,38 +12,104 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "cli/Answers.h"
+#include "calc/InputFields.h"
+#include "cli/AnswerOptions.h"
+#include "cli/AnswerPrinting.h"
 #include "cli/ExitCodes.h"
 #include "cli/Export.h"
+#include "cli/Printing.h"
+#include "cli/SweepOutput.h"
 #include "platform/DecimalSymbol.h"
+#include "platform/MessageSink.h"
+#include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "run/RunSequence.h"
 
 namespace {
 
-struct FieldOption {
-    int field;
-    const char* name;
-    const char* description;
-};
+int ExitCodeOf(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Completed:
+        return Success;
+    case RunOutcome::Refused:
+        return InputRefused;
+    case RunOutcome::FileNotCreated:
+    case RunOutcome::TableNotAppended:
+    case RunOutcome::WriteFailed:
+        return FileFailure;
+    case RunOutcome::CalculationFault:
+        return CalculationFault;
+    }
+    return CalculationFault;
+}
 
-// In the order of the reading.
-constexpr FieldOption FieldOptions[] = {
-    {DensityField, "density", "Density, g/cm3"},
-    {SpecificHeatField, "specific-heat", "Specific heat, cal/(g.C)"},
-    {ConductivityField, "conductivity", "Thermal conductivity, cal/(s.cm.C)"},
-    {DiameterField, "diameter", "Diameter of the bar, cm"},
-    {HeatTransferCoeffField, "heat-transfer-coefficient", "Surface heat-transfer coefficient, cal/(cm2.s.C)"},
-    {LengthField, "length", "Length of the path, cm"},
-    {SpeedField, "speed", "Travel speed, m/min"},
-    {OuterTemperatureField, "outer-temperature", "Temperature of the surroundings, C"},
-    {InitialTemperatureField, "initial-temperature", "Initial temperature of the bar, C"},
-    {IncrementField, "increment", "Axial increment, cm"},
-    {LayersField, "layers", "Number of layers, 3 to 100"},
-    {SaveFileNameField, "output", "Result file; a relative name is relative to the current folder"},
-};
+// The answers, the run and its exports, once the options are known to be
+// usable. Every client marches once: the run's table serves the answers,
+// the plot and the CSV.
+int Answer(const TAnswerRequest& answers, const TExportRequest& exports, const TFieldTexts& texts, char symbol)
+{
+    if (!answers.Sweeps.empty()) {
+        // A target outside the range of every combination is refused at
+        // once; with a temperature swept, each line tells.
+        TInputConditions base;
+        const bool temperaturesSwept = std::any_of(answers.Sweeps.begin(), answers.Sweeps.end(), [](const auto& s) {
+            return s.Field == OuterTemperatureField || s.Field == InitialTemperatureField;
+        });
+        if (answers.Target && !temperaturesSwept && ReadConditions(base, texts, symbol) &&
+            !TargetWithinRange(*answers.Target, base)) {
+            PrintError(TargetRefusalText(*answers.Target, base, symbol));
+            return InputRefused;
+        }
+        return PrintSweep(answers, texts, symbol);
+    }
+
+    TInputConditions conditions;
+    const TCheckResult check = CheckConditions(conditions, texts, symbol);
+    const bool read = check.Passed() || check.Refusal->Check != InputCheck::Reading;
+    auto refuseTarget = [&] {
+        PrintError(TargetRefusalText(*answers.Target, conditions, symbol));
+        return InputRefused;
+    };
+    if (answers.SolveSpeed) {
+        if (!check.Passed()) {
+            ShowMessage(check.Refusal->Message);
+            return InputRefused;
+        }
+        if (!TargetWithinRange(*answers.Target, conditions))
+            return refuseTarget();
+        return PrintFastestSpeed(answers, conditions, symbol);
+    }
+    // A target with no answer is refused before the run, so that no file is
+    // written for it; texts that cannot be read are left to the checks.
+    if (answers.Target && read && !TargetWithinRange(*answers.Target, conditions))
+        return refuseTarget();
+    if (!check.Passed()) {
+        ShowMessage(check.Refusal->Message);
+        return InputRefused;
+    }
+
+    const TRunResult run = RunCheckedCalculation(conditions);
+    ShowMessages(run.Messages);
+    if (run.Outcome != RunOutcome::Completed)
+        return ExitCodeOf(run.Outcome);
+    std::error_code error;
+    const std::filesystem::path written = std::filesystem::absolute(conditions.SaveFileName, error);
+    std::fprintf(exports.ReportStream(), "Calculation is successfully finished ! Result written to %s\n",
+                 error ? conditions.SaveFileName.c_str() : written.c_str());
+
+    // The answers first, on standard output; the pictures and tables after.
+    const TRunAnswers computed = AnswersOfRun(answers, conditions, *run.Table);
+    PrintRunAnswers(computed, conditions, *run.Table, symbol);
+    std::fflush(stdout);
+    return ExportRun(exports, conditions, *run.Table, computed.ExactPath ? &*computed.ExactPath : nullptr,
+                     computed.Targets ? &*computed.Targets : nullptr)
+               ? Success
+               : FileFailure;
+}
 
 } // namespace
+
 
 int main(int argc, char* argv[])
 {
@@ -60,10 +127,11 @@ int main(int argc, char* argv[])
         QString(QChar(decimalSymbol)) + "').");
     parser.addHelpOption();
     parser.addVersionOption();
-    for (const FieldOption& option : FieldOptions) {
-        const QString defaultText = QString::fromLocal8Bit(defaults[static_cast<std::size_t>(option.field)]);
-        parser.addOption(QCommandLineOption(QString::fromLatin1(option.name),
-                                            QString::fromLatin1(option.description) + " (default " + defaultText + ")",
+    for (const TInputField& field : InputFields) {
+        const QString defaultText = QString::fromLocal8Bit(defaults[static_cast<std::size_t>(field.Field)]);
+        parser.addOption(QCommandLineOption(QString::fromLatin1(field.Option),
+                                            QString::fromStdString(FieldHelp(field.Field)) + " (default " +
+                                                defaultText + ")",
                                             "text", defaultText));
     }
     AddAnswerOptions(parser);
@@ -95,9 +163,9 @@ int main(int argc, char* argv[])
         return ExportFromFile(exports) ? Success : FileFailure;
 
     TFieldTexts texts;
-    for (const FieldOption& option : FieldOptions)
-        texts[static_cast<std::size_t>(option.field)] =
-            parser.value(QString::fromLatin1(option.name)).toLocal8Bit().toStdString();
+    for (const TInputField& field : InputFields)
+        texts[static_cast<std::size_t>(field.Field)] =
+            parser.value(QString::fromLatin1(field.Option)).toLocal8Bit().toStdString();
 
     // The export and the answers share standard output, and a sweep or the
     // speed search writes no result file to draw.
@@ -115,33 +183,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "--target and --exact print to standard output: write the plot or the CSV to a file\n");
         return UsageError;
     }
-    if (const std::optional<int> answered = AnswerInsteadOfRun(parser, texts))
-        return *answered;
-
-    TInputConditions conditions;
-    const RunOutcome outcome = RunCalculation(conditions, texts, [&conditions, &exports] {
-        std::error_code error;
-        const std::filesystem::path written = std::filesystem::absolute(conditions.SaveFileName, error);
-        std::fprintf(exports.ReportStream(), "Calculation is successfully finished ! Result written to %s\n",
-                    error ? conditions.SaveFileName.c_str() : written.c_str());
-    });
-    switch (outcome) {
-    case RunOutcome::Completed:
-    {
-        // The answers first, on standard output; the pictures and tables after.
-        const int answered = AnswerAfterRun(parser, conditions);
-        if (answered != Success)
-            return answered;
-        return ExportRun(exports, conditions) ? Success : FileFailure;
+    std::string answerError;
+    const std::optional<TAnswerRequest> answers = ReadAnswerOptions(parser, decimalSymbol, answerError);
+    if (!answers) {
+        PrintError(answerError);
+        return UsageError;
     }
-    case RunOutcome::Refused:
-        return InputRefused;
-    case RunOutcome::FileNotCreated:
-    case RunOutcome::TableNotAppended:
-    case RunOutcome::WriteFailed:
-        return FileFailure;
-    case RunOutcome::CalculationFault:
+    try {
+        return Answer(*answers, exports, texts, decimalSymbol);
+    } catch (...) {
+        ReportCurrentException();
         return CalculationFault;
     }
-    return CalculationFault;
 }

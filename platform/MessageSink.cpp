@@ -34,13 +34,25 @@ MessageSink* SetMessageSink(MessageSink* sink)
 void ShowMessage(std::string_view text) { currentSink->ShowMessage(text); }
 void ShowErrorReport(std::string_view text) { currentSink->ShowErrorReport(text); }
 
-void ReportCurrentException()
+void ShowMessages(const std::vector<TMessage>& messages)
+{
+    for (const TMessage& message : messages) {
+        if (message.Shown == TMessage::Kind::ErrorReport)
+            ShowErrorReport(message.Text);
+        else
+            ShowMessage(message.Text);
+    }
+}
+
+std::string CurrentExceptionText()
 {
     try {
         throw;
     } catch (const std::exception& error) {
-        ShowErrorReport(error.what());
+        return error.what();
     } catch (...) {
-        ShowErrorReport("Unknown error");
+        return "Unknown error";
     }
 }
+
+void ReportCurrentException() { ShowErrorReport(CurrentExceptionText()); }

@@ -1,5 +1,7 @@
 #include "plot/Chart.h"
 
+#include "platform/NumberText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -150,14 +152,7 @@ ChartTicks NiceTicks(double low, double high, int target, bool exact)
 
 QString TickText(double value, int decimals, QChar decimalSymbol)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-    shown.replace(QLatin1Char('.'), decimalSymbol);
-    // A value a hair below zero prints "-0".
-    if (shown.startsWith(QLatin1Char('-')) && shown.count(QLatin1Char('0')) + 1 + (decimals > 0) == shown.size())
-        shown.remove(0, 1);
-    return shown;
+    return QString::fromStdString(DecimalText(value, decimals, decimalSymbol.toLatin1()));
 }
 
 QPointF ChartLayout::ToPixel(QPointF value) const

@@ -1,10 +1,10 @@
 #include "plot/ResultCharts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
+#include "platform/NumberText.h"
 #include "report/ResultCsv.h"
 
 namespace {
@@ -13,27 +13,9 @@ const QString Celsius = QStringLiteral("\u2103");
 
 QString Number(double value, int decimals, QChar decimalSymbol) { return TickText(value, decimals, decimalSymbol); }
 
-using Extended = long double;
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// Significant digits for a time, whatever its size.
-QString Seconds(double value, QChar decimalSymbol)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
-    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-    shown.replace(QLatin1Char('.'), decimalSymbol);
-    return shown;
-}
-
-// The shortest text that reads back as the value: a typed target as typed.
-QString Shortest(double value, QChar decimalSymbol)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    QString shown = QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-    shown.replace(QLatin1Char('.'), decimalSymbol);
-    return shown;
-}
+char Latin(QChar decimalSymbol) { return decimalSymbol.toLatin1(); }
 
 ChartLine Surroundings(const ResultCurves& curves, QChar decimalSymbol)
 {
@@ -76,6 +58,7 @@ ChartSeries Series(const QString& name, const std::vector<double>& x, const std:
         series.points.emplace_back(x[index], y[index]);
     return series;
 }
+
 
 } // namespace
 
@@ -140,7 +123,47 @@ double SecondsPerCentimetre(double speed)
     return centimetresPerSecond > 0 && std::isfinite(centimetresPerSecond) ? 1 / centimetresPerSecond : 0.0;
 }
 
-Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow)
+namespace {
+
+void AddExactCurves(Chart& chart, const TExactPath& exact)
+{
+    if (exact.Z.size() < 2)
+        return; // z = 0 alone draws no curve
+    const struct {
+        const char* name;
+        const std::vector<double>& values;
+        int colour;
+    } curves[] = {{"Exact axis", exact.Axis, 0}, {"Exact surface", exact.Surface, 1}, {"Exact mean", exact.Mean, 2}};
+    for (const auto& curve : curves) {
+        ChartSeries series = Series(QString::fromLatin1(curve.name), exact.Z, curve.values, curve.colour);
+        series.colour = ExactShade(curve.colour);
+        series.style = Qt::DashDotDotLine;
+        chart.series.push_back(std::move(series));
+    }
+}
+
+void AddTarget(Chart& chart, const TTargetAnswers& answers, QChar decimalSymbol)
+{
+    ChartLine line;
+    line.orientation = Qt::Horizontal;
+    line.value = answers.Target;
+    line.name = QStringLiteral("Target %1 %2").arg(Text(ShortestText(answers.Target, Latin(decimalSymbol))), Celsius);
+    line.colour = ChartColour(3);
+    line.style = Qt::DashLine;
+    chart.lines.push_back(line);
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const int colour = ColourIndex(TargetQuantities[q]);
+        if (answers.March[q].Reached)
+            chart.marks.push_back({QPointF(answers.March[q].Z, answers.Target), QString(), ChartColour(colour)});
+        if (answers.WithExact && answers.Exact[q].Reached)
+            chart.marks.push_back({QPointF(answers.Exact[q].Z, answers.Target), QString(), ExactShade(colour)});
+    }
+}
+
+} // namespace
+
+Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow, const TExactPath* exact,
+                   const TTargetAnswers* target)
 {
     Chart chart;
     const bool heating = curves.outerTemperature > curves.initialTemperature;
@@ -166,6 +189,10 @@ Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRo
         chart.marks.push_back({QPointF(row.value, curves.surface[at]), QString(), ChartColour(1)});
         chart.marks.push_back({QPointF(row.value, curves.mean[at]), QString(), ChartColour(2)});
     }
+    if (exact)
+        AddExactCurves(chart, *exact);
+    if (target)
+        AddTarget(chart, *target, decimalSymbol);
     return chart;
 }
 
@@ -199,6 +226,8 @@ Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row)
     return chart;
 }
 
+TPathColumns PathOf(const ResultCurves& curves) { return {curves.z, curves.axis, curves.surface, curves.mean}; }
+
 QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
 {
     if (row < 1 || row > static_cast<int>(curves.z.size()))
@@ -207,101 +236,7 @@ QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
     QString text = QStringLiteral("Row %1 of %2: Z = %3 cm").arg(row).arg(curves.z.size()).arg(Number(z, 1, decimalSymbol));
     const double factor = SecondsPerCentimetre(curves.speed);
     if (factor > 0)
-        text += QStringLiteral(", t = %1 s").arg(Seconds(z * factor, decimalSymbol));
+        text += QStringLiteral(", t = %1 s").arg(Text(SignificantText(z * factor, 3, Latin(decimalSymbol))));
     return text;
 }
 
-ExactCurves ExactCurvesOf(const std::vector<double>& z, TExactSolution& exact)
-{
-    // From the far end towards z = 0: a sum needs more terms the smaller z
-    // is, so once one does not settle none nearer does, and the costly sums
-    // that would fail are not tried (a whole table of them takes seconds).
-    std::vector<std::pair<double, TExactValues>> settled;
-    for (auto position = z.rbegin(); position != z.rend(); ++position) {
-        if (*position == 0.0)
-            continue;
-        const TExactValues values = exact.At(*position);
-        if (!values.Converged)
-            break;
-        settled.emplace_back(*position, values);
-    }
-    // z = 0 is the initial temperature by definition, however close the
-    // unsettled rows come.
-    if (std::find(z.begin(), z.end(), 0.0) != z.end())
-        settled.emplace_back(0.0, exact.At(0.0));
-    ExactCurves curves;
-    for (auto row = settled.rbegin(); row != settled.rend(); ++row) {
-        curves.z.push_back(row->first);
-        curves.axis.push_back(row->second.Axis);
-        curves.surface.push_back(row->second.Surface);
-        curves.mean.push_back(row->second.Mean);
-    }
-    return curves;
-}
-
-void AddExactCurves(Chart& chart, const ExactCurves& exact)
-{
-    if (exact.z.size() < 2)
-        return; // z = 0 alone draws no curve
-    const struct {
-        const char* name;
-        const std::vector<double>& values;
-        int colour;
-    } curves[] = {{"Exact axis", exact.axis, 0}, {"Exact surface", exact.surface, 1}, {"Exact mean", exact.mean, 2}};
-    for (const auto& curve : curves) {
-        ChartSeries series = Series(QString::fromLatin1(curve.name), exact.z, curve.values, curve.colour);
-        series.colour = ExactShade(curve.colour);
-        series.style = Qt::DashDotDotLine;
-        chart.series.push_back(std::move(series));
-    }
-}
-
-TargetCrossings CrossingsOf(const ResultCurves& curves, const TInputConditions& conditions, double target,
-                            TExactSolution* exact)
-{
-    TargetCrossings crossings;
-    crossings.target = target;
-    const auto rows = static_cast<std::int32_t>(std::min<std::size_t>(curves.z.size(), MaxRows));
-    OneBasedArray<double, MaxRows> z{};
-    for (std::int32_t i = 1; i <= rows; ++i)
-        z[i] = curves.z[static_cast<std::size_t>(i - 1)];
-    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        const TargetQuantity quantity = TargetQuantities[q];
-        const std::vector<double>& source = quantity == TargetQuantity::Axis      ? curves.axis
-                                            : quantity == TargetQuantity::Surface ? curves.surface
-                                                                                  : curves.mean;
-        OneBasedArray<double, MaxRows> values{};
-        for (std::int32_t i = 1; i <= rows && static_cast<std::size_t>(i) <= source.size(); ++i)
-            values[i] = source[static_cast<std::size_t>(i - 1)];
-        TTargetCrossing crossing =
-            FirstCrossing(z, values, rows, conditions.InitialTemperature, conditions.OuterTemperature, target);
-        if (crossing.Reached)
-            crossing.Time = static_cast<double>(Extended(crossing.Z) / TravelSpeed(conditions));
-        crossings.march[q] = crossing;
-        if (exact) {
-            bool converged = true;
-            crossings.exact[q] = exact->Crossing(quantity, target, &converged);
-            crossings.exactConverged[q] = converged;
-        }
-    }
-    crossings.withExact = exact != nullptr;
-    return crossings;
-}
-
-void AddTarget(Chart& chart, const TargetCrossings& crossings, QChar decimalSymbol)
-{
-    ChartLine line;
-    line.orientation = Qt::Horizontal;
-    line.value = crossings.target;
-    line.name = QStringLiteral("Target %1 %2").arg(Shortest(crossings.target, decimalSymbol), Celsius);
-    line.colour = ChartColour(3);
-    line.style = Qt::DashLine;
-    chart.lines.push_back(line);
-    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        const int colour = ColourIndex(TargetQuantities[q]);
-        if (crossings.march[q].Reached)
-            chart.marks.push_back({QPointF(crossings.march[q].Z, crossings.target), QString(), ChartColour(colour)});
-        if (crossings.withExact && crossings.exact[q].Reached)
-            chart.marks.push_back({QPointF(crossings.exact[q].Z, crossings.target), QString(), ExactShade(colour)});
-    }
-}

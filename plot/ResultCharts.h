@@ -8,7 +8,6 @@
 #include <QChar>
 #include <QString>
 
-#include <array>
 #include <vector>
 
 #include "calc/ExactSolution.h"
@@ -16,6 +15,7 @@
 #include "calc/ResultTable.h"
 #include "plot/Chart.h"
 #include "report/ResultFileReader.h"
+#include "run/PathAnswers.h"
 
 struct ResultCurves {
     std::vector<double> z;       // cm, per row
@@ -31,6 +31,9 @@ struct ResultCurves {
     int layers = 0;
 };
 
+// The curves' columns, for the answers read off the path.
+TPathColumns PathOf(const ResultCurves& curves);
+
 ResultCurves CurvesOf(const TResultFileContents& contents);
 ResultCurves CurvesOf(const TInputConditions& conditions, const TResultTable& table);
 
@@ -38,43 +41,18 @@ ResultCurves CurvesOf(const TInputConditions& conditions, const TResultTable& ta
 // gives no time (shown as 0).
 double SecondsPerCentimetre(double speed);
 
-// markedRow (1-based, 0 for none) is drawn as a vertical line at its Z.
-Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow = 0);
+// The cooling (or heating) chart: axis, surface and mean along the path,
+// the surroundings, and, when given, the exact solution (a darker shade of
+// each quantity's colour, in a dash pattern none of the march's curves uses)
+// and a target with the crossings reached (marks in the quantity's colour,
+// the exact ones in the darker shade). markedRow (1-based, 0 for none) is
+// drawn as a vertical line at its Z. The viewer and the command-line tool
+// both draw this chart.
+Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow = 0,
+                   const TExactPath* exact = nullptr, const TTargetAnswers* target = nullptr);
 // The profile of row (1-based), on a temperature axis that covers every
 // row, so that moving from row to row shows the change.
 Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row);
-
-// The exact solution at the rows' z (ascending), leaving out the rows where
-// its series does not settle (those nearest z = 0) rather than showing wrong
-// values.
-struct ExactCurves {
-    std::vector<double> z;
-    std::vector<double> axis;
-    std::vector<double> surface;
-    std::vector<double> mean;
-};
-ExactCurves ExactCurvesOf(const std::vector<double>& z, TExactSolution& exact);
-
-// Adds the exact axis, surface and mean to a cooling chart: a darker shade
-// of each quantity's colour, in a dash pattern none of the march's curves
-// uses.
-void AddExactCurves(Chart& chart, const ExactCurves& exact);
-
-// Where the curves reach a target temperature, by quantity in the order of
-// TargetQuantities; the exact crossings only when an exact solution is given.
-struct TargetCrossings {
-    double target = 0.0;
-    std::array<TTargetCrossing, 3> march{};
-    bool withExact = false;
-    std::array<TTargetCrossing, 3> exact{};
-    std::array<bool, 3> exactConverged{true, true, true};
-};
-TargetCrossings CrossingsOf(const ResultCurves& curves, const TInputConditions& conditions, double target,
-                            TExactSolution* exact);
-
-// Adds the target as a reference line and every crossing reached as a mark
-// in its quantity's colour (the exact ones in the darker shade).
-void AddTarget(Chart& chart, const TargetCrossings& crossings, QChar decimalSymbol);
 
 // "Row 8 of 41: Z = 35.0 cm, t = 0.32 s"
 QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row);

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "platform/DecimalSymbol.h"
-#include "platform/MessageSink.h"
 #include "platform/TextFile.h"
 #include "report/FixedNotation.h"
 #include "report/ResultFile.h"
@@ -19,56 +18,32 @@ std::string Label(std::string_view name, int blanks, std::string_view unit)
     return label;
 }
 
-std::string Unit(std::string_view before, std::string_view symbol = {}, std::string_view after = ")")
-{
-    std::string unit(before);
-    unit += symbol;
-    unit += after;
-    return unit;
-}
-
 } // namespace
 
 std::string HeaderLabel(int line)
 {
-    switch (line) {
-    case 1: return Label("Density", 24, "(g/cm3)");
-    case 2: return Label("Specific Heat", 15, Unit("(cal/g.", DegreeCelsius));
-    case 3: return Label("Thermal Conductivity", 5, Unit("(cal/s.cm.", DegreeCelsius));
-    case 4: return Label("Diameter", 26, "(cm)");
-    case 5: return Label("Heat Transfer Coeff.", 4, Unit("(cal/cm2.s.", DegreeCelsius));
-    case 6: return Label("Length", 28, "(cm)");
-    case 7: return Label("Speed", 26, "(m/min)");
-    case 8: return Label("Outer Temperature", 17, Unit("(", DegreeCelsius));
-    case 9: return Label("Initial Temperature", 15, Unit("(", DegreeCelsius));
-    case 10: return Label(std::string("Increment ") + std::string(CapitalDelta) + "z", 21, "(cm)");
-    case 11: return Label("Number of Layers", 23, "");
-    default: return {};
-    }
+    if (line < 1 || line > HeaderValueLines)
+        return {};
+    const TInputField& field = InputField(line - 1);
+    return Label(field.HeaderName, field.HeaderBlanks, field.HeaderUnit);
+}
+
+std::string HeaderValueText(const TInputConditions& c, int line, char separator)
+{
+    const TInputField& field = InputField(line - 1);
+    if (field.Real)
+        return FixedNotation(c.*field.Real, field.Precision, field.Digits, separator);
+    return std::to_string(c.Layers);
 }
 
 bool WriteHeader(const TInputConditions& c)
 {
     TextFile file;
-    if (!file.Rewrite(c.SaveFileName)) {
-        ShowMessage("File can not open!");
+    if (!file.Rewrite(c.SaveFileName))
         return false;
-    }
     const char separator = DecimalSymbol();
-    auto number = [separator](double value, int precision, int digits) {
-        return FixedNotation(value, precision, digits, separator);
-    };
-    file.WriteLine(HeaderLabel(1) + number(c.Density, 5, 2));
-    file.WriteLine(HeaderLabel(2) + number(c.SpecificHeat, 5, 2));
-    file.WriteLine(HeaderLabel(3) + number(c.Conductivity, 7, 5));
-    file.WriteLine(HeaderLabel(4) + number(c.Diameter, 7, 4));
-    file.WriteLine(HeaderLabel(5) + number(c.HeatTransferCoeff, 7, 5));
-    file.WriteLine(HeaderLabel(6) + number(c.Length, 6, 1));
-    file.WriteLine(HeaderLabel(7) + number(c.Speed, 5, 1));
-    file.WriteLine(HeaderLabel(8) + number(c.OuterTemperature, 5, 1));
-    file.WriteLine(HeaderLabel(9) + number(c.InitialTemperature, 5, 1));
-    file.WriteLine(HeaderLabel(10) + number(c.Increment, 6, 2));
-    file.WriteLine(HeaderLabel(11) + std::to_string(c.Layers));
+    for (int line = 1; line <= HeaderValueLines; ++line)
+        file.WriteLine(HeaderLabel(line) + HeaderValueText(c, line, separator));
     file.WriteLine("");
     file.WriteLine("");
     file.WriteLine(ColumnTitles);

@@ -1,5 +1,7 @@
 #include "report/ResultCsv.h"
 
+#include "platform/NumberText.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -27,13 +29,6 @@ void AppendField(std::string& line, const std::string& field)
 }
 
 } // namespace
-
-std::string ShortestText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 double NodeRadius(double diameter, int layers, int node)
 {

@@ -18,10 +18,6 @@ std::vector<std::string> RunCsv(const TInputConditions& conditions, const TResul
 // names the node each column shows out of how many.
 std::vector<std::string> ResultFileCsv(const TResultFileContents& contents);
 
-// The shortest text that reads back to exactly this double ("0.1", "190",
-// "1e-05"), independent of any locale.
-std::string ShortestText(double value);
-
 // The radius of node 1 ... layers + 1 in cm, as the march spaces them.
 double NodeRadius(double diameter, int layers, int node);
 

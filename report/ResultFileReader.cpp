@@ -10,20 +10,6 @@
 #include "report/FixedNotation.h"
 #include "report/ResultFile.h"
 
-const TResultFileItem ResultFileItems[11] = {
-    {"Density", "g/cm3", 5, 2},
-    {"Specific Heat", "cal/g.C", 5, 2},
-    {"Thermal Conductivity", "cal/s.cm.C", 7, 5},
-    {"Diameter", "cm", 7, 4},
-    {"Heat Transfer Coeff.", "cal/cm2.s.C", 7, 5},
-    {"Length", "cm", 6, 1},
-    {"Speed", "m/min", 5, 1},
-    {"Outer Temperature", "C", 5, 1},
-    {"Initial Temperature", "C", 5, 1},
-    {"Increment dz", "cm", 6, 2},
-    {"Number of Layers", "", 0, 0},
-};
-
 std::string TResultFileError::Text() const
 {
     if (Line == 0)
@@ -42,6 +28,25 @@ namespace {
 
 constexpr int HeaderLines = 14;
 
+// The header's bytes in plain ASCII for messages: the degree-Celsius sign as
+// "C", the capital delta as "d", a unit without its parentheses.
+std::string AsciiOf(std::string_view bytes)
+{
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes.substr(at, DegreeCelsius.size()) == DegreeCelsius) {
+            text += 'C';
+            at += DegreeCelsius.size() - 1;
+        } else if (bytes.substr(at, CapitalDelta.size()) == CapitalDelta) {
+            text += 'd';
+            at += CapitalDelta.size() - 1;
+        } else if (bytes[at] != '(' && bytes[at] != ')') {
+            text += bytes[at];
+        }
+    }
+    return text;
+}
+
 class Parser {
 public:
     Parser(std::string_view bytes, TResultFileContents& contents, TResultFileError& error)
@@ -52,8 +57,8 @@ public:
     bool Run()
     {
         contents_ = TResultFileContents{};
-        contents_.ValueTexts.reserve(11);
-        for (int item = 1; item <= 11; ++item)
+        contents_.ValueTexts.reserve(HeaderValueLines);
+        for (int item = 1; item <= HeaderValueLines; ++item)
             if (!NextLine() || !ValueLine(item))
                 return false;
         for (int empty = 12; empty <= 13; ++empty) {
@@ -185,28 +190,26 @@ private:
 
     bool ValueLine(int item)
     {
-        const TResultFileItem& description = ResultFileItems[item - 1];
+        const TInputField& field = InputField(item - 1);
         const std::string label = HeaderLabel(item);
-        const std::string what = std::string("the ") + description.Name +
-                                 (*description.Unit ? std::string(" (") + description.Unit + ")" : std::string());
+        const std::string unit = AsciiOf(field.HeaderUnit);
+        const std::string what = "the " + AsciiOf(field.HeaderName) + (unit.empty() ? std::string() : " (" + unit + ")");
         if (line_.size() < label.size() || line_.substr(0, label.size()) != label)
             return Fail("the label of " + what + ", found " + Describe(line_.substr(0, label.size())));
         const std::string_view text = line_.substr(label.size());
         contents_.ValueTexts.emplace_back(text);
         TInputConditions& c = contents_.Conditions;
-        if (item == 11) {
+        if (!field.Real) {
             int layers = 0;
             const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), layers);
-            if (status != std::errc() || end != text.data() + text.size() || text[0] == '0' || layers < 3 ||
-                layers > 100)
-                return Fail("the number of layers, a whole number from 3 to 100, found " + Describe(text));
+            if (status != std::errc() || end != text.data() + text.size() || text[0] == '0' || layers < MinLayers ||
+                layers > MaxLayers)
+                return Fail("the number of layers, a whole number from " + std::to_string(MinLayers) + " to " +
+                            std::to_string(MaxLayers) + ", found " + Describe(text));
             c.Layers = layers;
             return true;
         }
-        double* const targets[] = {&c.Density, &c.SpecificHeat, &c.Conductivity, &c.Diameter,
-                                   &c.HeatTransferCoeff, &c.Length, &c.Speed, &c.OuterTemperature,
-                                   &c.InitialTemperature, &c.Increment};
-        return Number(text, description.Precision, description.Digits, what, *targets[item - 1]);
+        return Number(text, field.Precision, field.Digits, what, c.*field.Real);
     }
 
     // A table field as FormatFixed(5, 1) writes it: "-"?, then either the

@@ -47,15 +47,6 @@ struct TResultFileError {
     std::string Text() const;
 };
 
-// The labels and number forms of the eleven value lines, in file order.
-struct TResultFileItem {
-    const char* Name;    // as in the label, in plain ASCII
-    const char* Unit;    // ASCII spelling ("cal/g.C"); empty for the layer count
-    int Precision;       // of FixedNotation; 0 for the layer count
-    int Digits;
-};
-extern const TResultFileItem ResultFileItems[11];
-
 // What to tell the user about a file that was refused: the reason it could
 // not be read, or that it is not a result file and why.
 std::string RefusalText(const std::string& name, const TResultFileError& error);

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "platform/DecimalSymbol.h"
-#include "platform/MessageSink.h"
 #include "platform/TextFile.h"
 #include "report/FixedNotation.h"
 #include "report/ResultFile.h"
@@ -36,11 +35,8 @@ bool WriteResults(const std::string& saveFileName, const OneBasedArray<double, M
 {
     const TColumnNodes columns = ColumnNodes(layers);
     TextFile file;
-    if (!file.Append(saveFileName)) {
-        // "result" here, "results" in the march's message after it: both as the system words them.
-        ShowMessage("Can not write result to file");
+    if (!file.Append(saveFileName))
         return false;
-    }
     const char separator = DecimalSymbol();
     for (int r = 1; r <= rowCount; ++r)
         file.WriteLine(RowLine(Z[r], T[r], TAV[r], columns, separator));

@@ -1,68 +1,32 @@
 #include "run/AnswerText.h"
 
-#include <charconv>
-#include <cmath>
+std::string Figure(double value, char decimalSymbol) { return SignificantText(value, 4, decimalSymbol); }
 
-namespace {
-
-std::string WithSymbol(std::string text, char decimalSymbol)
+std::string CrossingText(const TTargetCrossing& crossing, char symbol)
 {
-    for (char& c : text)
-        if (c == '.')
-            c = decimalSymbol;
+    return "z = " + Figure(crossing.Z, symbol) + " cm, t = " + Figure(crossing.Time, symbol) + " s";
+}
+
+std::string MarchCrossingText(const TTargetCrossing& crossing, double length, char symbol)
+{
+    return crossing.Reached ? CrossingText(crossing, symbol)
+                            : "not reached within the length of " + Figure(length, symbol) + " cm";
+}
+
+std::string ExactCrossingText(const TTargetCrossing& crossing, bool converged, char symbol)
+{
+    if (crossing.Reached)
+        return "exact solution: " + CrossingText(crossing, symbol);
+    return converged ? "exact solution: not within the length"
+                     : "exact solution: not available (the series does not settle so close to z = 0)";
+}
+
+std::string TargetAnswerText(const TTargetAnswers& answers, std::size_t q, double length, char symbol)
+{
+    std::string text = MarchCrossingText(answers.March[q], length, symbol);
+    if (answers.WithExact)
+        text += "; " + ExactCrossingText(answers.Exact[q], answers.ExactConverged[q], symbol);
     return text;
-}
-
-bool AllZeroDigits(const std::string& text)
-{
-    for (const char c : text)
-        if (c >= '1' && c <= '9')
-            return false;
-    return true;
-}
-
-// value in the given form and precision, without the sign of a negative
-// value that shows as zero, with the decimal symbol.
-std::string FormattedText(double value, std::chars_format format, int precision, char decimalSymbol)
-{
-    // Room for the widest fixed form of a double with any precision asked for.
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    std::string text(buffer, result.ptr);
-    if (!text.empty() && text.front() == '-' && AllZeroDigits(text))
-        text.erase(0, 1);
-    return WithSymbol(text, decimalSymbol);
-}
-
-} // namespace
-
-std::string DecimalText(double value, int decimals, char decimalSymbol)
-{
-    return FormattedText(value, std::chars_format::fixed, decimals, decimalSymbol);
-}
-
-std::string SignificantText(double value, int digits, char decimalSymbol)
-{
-    return FormattedText(value, std::chars_format::general, digits, decimalSymbol);
-}
-
-std::string ShortestText(double value, char decimalSymbol)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return WithSymbol(std::string(buffer, result.ptr), decimalSymbol);
-}
-
-int DecimalsForStep(double increment)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, increment, std::chars_format::fixed);
-    const std::string text(buffer, result.ptr);
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos)
-        return 0;
-    const int decimals = static_cast<int>(text.size() - point - 1);
-    return decimals < 6 ? decimals : 6;
 }
 
 std::string TargetRefusalText(double target, const TInputConditions& c, char decimalSymbol)
@@ -75,4 +39,19 @@ std::string TargetRefusalText(double target, const TInputConditions& c, char dec
     const std::string highText = text(high) + (heating ? " (surroundings)" : " (initial temperature)");
     return "Target temperature " + text(target) + " is outside the range from " + lowText + " to " + highText +
            ": the bar never reaches it";
+}
+
+std::string NotATemperatureText(char decimalSymbol)
+{
+    return std::string("not a temperature written with the decimal symbol '") + decimalSymbol + "'";
+}
+
+std::string ExactLeftOutText(const TExactPath& exact, char symbol)
+{
+    if (exact.LeftOut == 0)
+        return {};
+    if (exact.Z.size() < 2)
+        return "The exact solution is not drawn: its series does not settle within the length.";
+    return "The exact solution is left out below z = " + Figure(exact.Z[1], symbol) +
+           " cm, where its series does not settle.";
 }

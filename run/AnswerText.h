@@ -1,26 +1,41 @@
 #pragma once
-// Number texts and refusals of the answers beside a run (target crossings, the
-// exact solution, the speed search, sweeps), independent of the C library's
-// locale: only the decimal symbol comes from the user's settings.
+// The texts of the answers beside a run (target crossings, the exact
+// solution, refusals), worded once for the tool and the viewer. Numbers are
+// formed by platform/NumberText with the caller's decimal symbol.
 
+#include <cstddef>
 #include <string>
 
 #include "calc/InputConditions.h"
+#include "calc/Target.h"
+#include "platform/NumberText.h"
+#include "run/PathAnswers.h"
 
-// Exactly decimals decimals, rounded to nearest; "-0" never appears.
-std::string DecimalText(double value, int decimals, char decimalSymbol);
+// The four significant digits in which answers state positions, times and
+// temperatures.
+std::string Figure(double value, char decimalSymbol);
 
-// At most digits significant digits, trailing zeros dropped, the exponent
-// form only for very large or small magnitudes.
-std::string SignificantText(double value, int digits, char decimalSymbol);
+// "z = 69.55 cm, t = 0.6323 s"
+std::string CrossingText(const TTargetCrossing& crossing, char decimalSymbol);
 
-// The shortest text that reads back as the same double.
-std::string ShortestText(double value, char decimalSymbol);
+// Where the march reaches the target, or "not reached within the length of
+// 200 cm".
+std::string MarchCrossingText(const TTargetCrossing& crossing, double length, char decimalSymbol);
 
-// The decimals that show a whole number of increments: those of the shortest
-// text of increment, at most 6.
-int DecimalsForStep(double increment);
+// "exact solution: ..." where the exact solution reaches it, that it does not
+// within the length, or that its series cannot tell so close to z = 0.
+std::string ExactCrossingText(const TTargetCrossing& crossing, bool converged, char decimalSymbol);
+
+// The march's answer for quantity number q of TargetQuantities and, when the
+// answers have them, the exact one after "; ".
+std::string TargetAnswerText(const TTargetAnswers& answers, std::size_t q, double length, char decimalSymbol);
 
 // Why a target temperature is refused: it lies outside the range between the
 // initial and the surroundings' temperature, so the bar never reaches it.
 std::string TargetRefusalText(double target, const TInputConditions& conditions, char decimalSymbol);
+
+// Why a typed target is refused before any range is considered.
+std::string NotATemperatureText(char decimalSymbol);
+
+// Why exact curves start late or are missing: empty when every row has one.
+std::string ExactLeftOutText(const TExactPath& exact, char decimalSymbol);

@@ -1,17 +1,17 @@
 #include "run/Calculate.h"
 
 #include "calc/March.h"
-#include "platform/MessageSink.h"
 #include "report/ResultFile.h"
 
-bool Calculate(const TInputConditions& conditions)
+TCalculation Calculate(const TInputConditions& conditions)
 {
-    TResultTable table;
+    TCalculation calculation;
+    calculation.Table = std::make_unique<TResultTable>();
+    TResultTable& table = *calculation.Table;
     MarchTable(conditions, table);
     if (!WriteResults(conditions.SaveFileName, table.Z, table.T, table.TAV, table.RowCount, conditions.Layers)) {
-        // "results" here, "result" in the writer's own message: both texts are the system's.
-        ShowMessage("Can not write results to file");
-        return false;
+        calculation.Messages.push_back({TMessage::Kind::Box, std::string(ResultsNotAppendedMessage)});
+        calculation.Messages.push_back({TMessage::Kind::Box, std::string(TableNotWrittenMessage)});
     }
-    return true;
+    return calculation;
 }

@@ -7,7 +7,6 @@
 
 #include "calc/March.h"
 #include "platform/DecimalSymbol.h"
-#include "platform/MessageSink.h"
 
 namespace {
 
@@ -43,17 +42,6 @@ std::size_t SkipDigits(std::string_view text, std::size_t at)
 constexpr long ExponentCap = 100'000'000;
 
 } // namespace
-
-TFieldTexts DefaultFieldTexts(char decimalSymbol)
-{
-    TFieldTexts texts = {"1.05", "0.4", "0.00035", "0.0142", "0.0039", "200.0",
-                         "66.0", "28.0", "190.0", "5.0", "10", "result.txt"};
-    for (int field = DensityField; field <= IncrementField; ++field)
-        for (char& c : texts[static_cast<std::size_t>(field)])
-            if (c == '.')
-                c = decimalSymbol;
-    return texts;
-}
 
 std::optional<double> TextToReal(std::string_view text, char separator)
 {
@@ -176,14 +164,13 @@ std::optional<std::int32_t> TextToInteger(std::string_view text)
 
 bool ReadConditions(TInputConditions& c, const TFieldTexts& texts, char separator)
 {
-    double* const reals[] = {&c.Density, &c.SpecificHeat, &c.Conductivity, &c.Diameter,
-                             &c.HeatTransferCoeff, &c.Length, &c.Speed, &c.OuterTemperature,
-                             &c.InitialTemperature, &c.Increment};
-    for (int field = DensityField; field <= IncrementField; ++field) {
-        const std::optional<double> value = TextToReal(texts[static_cast<std::size_t>(field)], separator);
+    for (const TInputField& field : InputFields) {
+        if (!field.Real)
+            continue;
+        const std::optional<double> value = TextToReal(texts[static_cast<std::size_t>(field.Field)], separator);
         if (!value)
             return false;
-        *reals[field] = *value;
+        c.*field.Real = *value;
     }
     const std::optional<std::int32_t> layers = TextToInteger(texts[LayersField]);
     if (!layers)
@@ -193,50 +180,37 @@ bool ReadConditions(TInputConditions& c, const TFieldTexts& texts, char separato
     return true;
 }
 
-bool CheckConditions(TInputConditions& c, const TFieldTexts& texts)
+TCheckResult CheckConditions(TInputConditions& c, const TFieldTexts& texts)
 {
-    if (!ReadConditions(c, texts, DecimalSymbol())) {
-        ShowMessage("Input value is not correct!");
-        return false;
-    }
-    // The number of increments is the quotient formed in extended precision
-    // and truncated. Inputs within 0.0001 cm below one increment more pass that
-    // test but would need a row beyond the table: counting the rows as the
-    // march accumulates them refuses those as well, with the same message.
-    auto tooManyIncrements = [&c] {
-        const long double quotient = static_cast<long double>(c.Length) / static_cast<long double>(c.Increment);
-        return std::trunc(quotient) > static_cast<long double>(MaxRows - 1)
-            || CountMarchRows(c.Length, c.Increment) > MaxRows;
+    return CheckConditions(c, texts, DecimalSymbol());
+}
+
+TCheckResult CheckConditions(TInputConditions& c, const TFieldTexts& texts, char separator)
+{
+    auto refused = [](InputCheck check, std::string message) {
+        return TCheckResult{TCheckRefusal{check, std::move(message)}};
     };
-    const struct {
-        bool passes;
-        const char* message;
-    } checks[] = {
-        {c.Density > 0, "Value of Density is not correct"},
-        {c.SpecificHeat > 0, "Value of Specific Heat is not correct"},
-        {c.Conductivity > 0, "Value of Thermal Conductivity is not correct"},
-        {c.Diameter > 0, "Value of Diameter is not correct"},
-        {c.HeatTransferCoeff > 0, "Value of Heat Transfer Coefficient is not correct"},
-        {c.Length > 0, "Value of Length is not correct"},
-        {c.Speed > 0, "Value of Speed is not correct"},
-        {c.OuterTemperature > 0, "Value of Outer Temperature is not correct"},
-        {c.InitialTemperature > 0, "Value of Initial Temperature is not correct"},
-        {c.Increment > 0, "Value of Increment \xCE\x94z is not correct"},
-        {c.Layers > 2, "Value of Number of Layers is not correct"},
-        {!c.SaveFileName.empty(), "Save File Name is not correct"},
-        // "to large" is the system's own wording, kept as users know it.
-        {c.Layers <= MaxLayers, "Number of Layers is to large"},
-    };
-    for (const auto& check : checks) {
-        if (!check.passes) {
-            ShowMessage(check.message);
-            return false;
-        }
-    }
-    // The increment count last: only now are Length and Increment known to be positive.
-    if (tooManyIncrements()) {
-        ShowMessage("Length is too large or Increment is too small");
-        return false;
-    }
-    return true;
+    if (!ReadConditions(c, texts, separator))
+        return refused(InputCheck::Reading, "Input value is not correct!");
+    // The ten reals in field order, each above zero.
+    for (const TInputField& field : InputFields)
+        if (field.Real && !(c.*field.Real > 0))
+            return refused(static_cast<InputCheck>(field.Field + 1), field.CheckMessage);
+    if (!(c.Layers >= MinLayers))
+        return refused(InputCheck::LayersAtLeast, InputField(LayersField).CheckMessage);
+    if (c.SaveFileName.empty())
+        return refused(InputCheck::SaveFileName, InputField(SaveFileNameField).CheckMessage);
+    // "to large" is the system's own wording, kept as users know it.
+    if (!(c.Layers <= MaxLayers))
+        return refused(InputCheck::LayersAtMost, "Number of Layers is to large");
+    // The increment count last: only now are Length and Increment known to be
+    // positive. The number of increments is the quotient formed in extended
+    // precision and truncated. Inputs within 0.0001 cm below one increment
+    // more pass that test but would need a row beyond the table: counting the
+    // rows as the march accumulates them refuses those as well, with the same
+    // message.
+    const long double quotient = static_cast<long double>(c.Length) / static_cast<long double>(c.Increment);
+    if (std::trunc(quotient) > static_cast<long double>(MaxRows - 1) || CountMarchRows(c.Length, c.Increment) > MaxRows)
+        return refused(InputCheck::IncrementCount, "Length is too large or Increment is too small");
+    return {};
 }

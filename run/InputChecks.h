@@ -1,7 +1,8 @@
 #pragma once
 // The input checks: the twelve field texts of the main window become the run's
-// TInputConditions, which fourteen checks then validate. Free of any toolkit,
-// so the window and the command-line tool share them.
+// TInputConditions, which fourteen checks then validate. Free of any toolkit
+// and of any message box, so the window, the command-line tool and the sweeps
+// share them.
 
 #include <array>
 #include <cstdint>
@@ -10,22 +11,7 @@
 #include <string_view>
 
 #include "calc/InputConditions.h"
-
-// The texts in reading order: Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8,
-// Edit9, Edit11, Edit6, Edit10, Edit12 (Density ... Increment, Layers,
-// SaveFileName).
-using TFieldTexts = std::array<std::string, 12>;
-
-enum FieldIndex : int {
-    DensityField, SpecificHeatField, ConductivityField, DiameterField, HeatTransferCoeffField,
-    LengthField, SpeedField, OuterTemperatureField, InitialTemperatureField, IncrementField,
-    LayersField, SaveFileNameField
-};
-
-// The window's default texts, each real written with the given decimal
-// symbol ("1.05" becomes "1,05" where the symbol is a comma), so that the
-// defaults can be read back wherever the program runs.
-TFieldTexts DefaultFieldTexts(char decimalSymbol);
+#include "calc/InputFields.h"
 
 // Blanks, an optional sign, digits with at most one decimal separator, an
 // optional exponent, blanks. Fails (nullopt) on any other text and on a
@@ -43,6 +29,26 @@ std::optional<std::int32_t> TextToInteger(std::string_view text);
 // were.
 bool ReadConditions(TInputConditions& conditions, const TFieldTexts& texts, char decimalSeparator);
 
-// Reading and the fourteen checks. Shows the one message of the first failure
-// and returns false, or returns true and shows nothing.
-bool CheckConditions(TInputConditions& conditions, const TFieldTexts& texts);
+// The reading of the texts, then checks 1 ... 14 in their order.
+enum class InputCheck : int {
+    Reading, Density, SpecificHeat, Conductivity, Diameter, HeatTransferCoeff, Length, Speed,
+    OuterTemperature, InitialTemperature, Increment, LayersAtLeast, SaveFileName, LayersAtMost, IncrementCount
+};
+
+// The first check that failed and the one message the user is told.
+struct TCheckRefusal {
+    InputCheck Check = InputCheck::Reading;
+    std::string Message;
+    friend bool operator==(const TCheckRefusal&, const TCheckRefusal&) = default;
+};
+
+// What the checks found: nothing when every check passed.
+struct TCheckResult {
+    std::optional<TCheckRefusal> Refusal;
+    bool Passed() const { return !Refusal; }
+};
+
+// Reading and the fourteen checks; stops at the first failure and returns
+// it. Shows nothing: the clients tell the user.
+TCheckResult CheckConditions(TInputConditions& conditions, const TFieldTexts& texts);
+TCheckResult CheckConditions(TInputConditions& conditions, const TFieldTexts& texts, char decimalSeparator);

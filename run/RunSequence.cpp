@@ -2,33 +2,58 @@
 
 #include <exception>
 
-#include "calc/March.h"
-#include "platform/FloatingPoint.h"
-#include "platform/MessageSink.h"
 #include "platform/TextFile.h"
 #include "report/ResultFile.h"
 #include "run/Calculate.h"
 
-RunOutcome RunCalculation(TInputConditions& conditions, const TFieldTexts& texts,
-                          const std::function<void()>& completion)
+TRunResult RunCalculation(TInputConditions& conditions, const TFieldTexts& texts)
 {
+    TCheckResult check;
     try {
-        if (!CheckConditions(conditions, texts))
-            return RunOutcome::Refused;
+        check = CheckConditions(conditions, texts);
+    } catch (...) {
+        TRunResult result;
+        result.Conditions = conditions;
+        result.Messages.push_back({TMessage::Kind::ErrorReport, CurrentExceptionText()});
+        return result;
+    }
+    if (!check.Passed()) {
+        TRunResult result;
+        result.Outcome = RunOutcome::Refused;
+        result.Conditions = conditions;
+        result.Messages.push_back({TMessage::Kind::Box, check.Refusal->Message});
+        result.Refusal = std::move(check.Refusal);
+        return result;
+    }
+    return RunCheckedCalculation(conditions);
+}
+
+TRunResult RunCheckedCalculation(const TInputConditions& conditions)
+{
+    TRunResult result;
+    result.Conditions = conditions;
+    try {
         // Computing into a file that could not be created would only end in
         // two more messages and a success report for nothing.
-        if (!WriteHeader(conditions))
-            return RunOutcome::FileNotCreated;
-        if (!Calculate(conditions))
-            return RunOutcome::TableNotAppended;
-        if (completion)
-            completion();
-        return RunOutcome::Completed;
+        if (!WriteHeader(conditions)) {
+            result.Outcome = RunOutcome::FileNotCreated;
+            result.Messages.push_back({TMessage::Kind::Box, std::string(HeaderNotCreatedMessage)});
+            return result;
+        }
+        TCalculation calculation = Calculate(conditions);
+        result.Table = std::move(calculation.Table);
+        if (!calculation.Appended()) {
+            result.Outcome = RunOutcome::TableNotAppended;
+            result.Messages = std::move(calculation.Messages);
+            return result;
+        }
+        result.Outcome = RunOutcome::Completed;
     } catch (const InOutError&) {
-        ReportCurrentException();
-        return RunOutcome::WriteFailed;
+        result.Outcome = RunOutcome::WriteFailed;
+        result.Messages.push_back({TMessage::Kind::ErrorReport, CurrentExceptionText()});
     } catch (...) {
-        ReportCurrentException();
-        return RunOutcome::CalculationFault;
+        result.Outcome = RunOutcome::CalculationFault;
+        result.Messages.push_back({TMessage::Kind::ErrorReport, CurrentExceptionText()});
     }
+    return result;
 }

@@ -10,7 +10,7 @@
 
 #include "calc/March.h"
 #include "platform/MessageSink.h"
-#include "run/AnswerText.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -18,67 +18,16 @@ using Extended = long double;
 
 inline double Store(Extended value) { return static_cast<double>(value); }
 
-// The message of the run under way on this thread, while a sweep runs.
-thread_local std::string* pointMessage = nullptr;
-
-// Installed for the length of a sweep: a message shown on a sweep's thread
-// belongs to its line; any other goes where it went before.
-class SweepMessageSink final : public MessageSink {
-public:
-    SweepMessageSink() : previous_(SetMessageSink(this)) {}
-    ~SweepMessageSink() override { SetMessageSink(previous_); }
-    SweepMessageSink(const SweepMessageSink&) = delete;
-    SweepMessageSink& operator=(const SweepMessageSink&) = delete;
-
-    void ShowMessage(std::string_view text) override
-    {
-        if (!Capture(text)) {
-            const std::lock_guard lock(mutex_);
-            previous_->ShowMessage(text);
-        }
-    }
-    void ShowErrorReport(std::string_view text) override
-    {
-        if (!Capture(text)) {
-            const std::lock_guard lock(mutex_);
-            previous_->ShowErrorReport(text);
-        }
-    }
-
-private:
-    static bool Capture(std::string_view text)
-    {
-        if (!pointMessage)
-            return false;
-        if (pointMessage->empty())
-            pointMessage->assign(text);
-        return true;
-    }
-
-    MessageSink* previous_;
-    std::mutex mutex_;
-};
-
-struct CaptureMessages {
-    explicit CaptureMessages(std::string& message) { pointMessage = &message; }
-    ~CaptureMessages() { pointMessage = nullptr; }
-    CaptureMessages(const CaptureMessages&) = delete;
-    CaptureMessages& operator=(const CaptureMessages&) = delete;
-};
-
 TSweepLine RunPoint(const TSweepRequest& request, std::size_t index, TResultTable& table)
 {
     TSweepLine line;
     try {
         const TFieldTexts texts = SweepTexts(request, index);
         TInputConditions conditions;
-        bool accepted = false;
-        {
-            const CaptureMessages capture(line.Message);
-            accepted = CheckConditions(conditions, texts);
-        }
-        if (!accepted) {
+        const TCheckResult check = CheckConditions(conditions, texts);
+        if (!check.Passed()) {
             line.Refused = true;
+            line.Message = check.Refusal->Message;
             return line;
         }
         MarchTable(conditions, table);
@@ -91,14 +40,10 @@ TSweepLine RunPoint(const TSweepRequest& request, std::size_t index, TResultTabl
             if (line.TargetInRange)
                 line.Crossing = FindTargetCrossing(table, conditions, request.Quantity, *request.Target);
         }
-    } catch (const std::exception& error) {
-        line = TSweepLine{};
-        line.Refused = true;
-        line.Message = error.what();
     } catch (...) {
         line = TSweepLine{};
         line.Refused = true;
-        line.Message = "Unknown error";
+        line.Message = CurrentExceptionText();
     }
     return line;
 }
@@ -218,7 +163,6 @@ std::size_t RunSweep(const TSweepRequest& request, const std::function<void(std:
     std::atomic<std::size_t> nextJob{0};
     auto stopRequested = [stop] { return stop && stop->load(); };
 
-    SweepMessageSink sink;
     {
         std::vector<std::jthread> workers;
         const unsigned threads = SweepThreads(request);

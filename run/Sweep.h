@@ -68,8 +68,7 @@ unsigned SweepThreads(const TSweepRequest& request);
 // done. Setting stop (from a signal handler, say) lets the runs under way
 // finish, starts no more, delivers the lines done in order so far and
 // returns. A refused combination gives a refused line and the sweep goes on.
-// The checks' messages are captured into the lines; the message sink sees none
-// of them. Returns the number of lines delivered.
+// The checks' messages go into the lines; nothing is shown. Returns the number of lines delivered.
 std::size_t RunSweep(const TSweepRequest& request, const std::function<void(std::size_t, const TSweepLine&)>& lineDone,
                      const std::function<void(std::size_t, std::size_t)>& progress = {},
                      const std::atomic<bool>* stop = nullptr);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "calc/InputFields.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "run/RunSequence.h"
@@ -64,44 +65,32 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-// One input field of the group box: its label panel and its edit box.
+// One input field of the group box: its label panel and its edit box, placed
+// as the window has them; caption, text and whether it can be changed come
+// from the inputs' description.
 struct TFieldBox {
     TPanel* TForm1::*panel;
     const char* panelName;
     QRect panelGeometry;
-    const char* caption; // UTF-8
     QLineEdit* TForm1::*edit;
     const char* editName;
     QRect editGeometry;
     FieldIndex field;
-    bool enabled;
 };
 
-// The group box's fields; the four material values are shown but cannot be
-// changed.
 const TFieldBox FieldBoxes[] = {
-    {&TForm1::Panel1, "Panel1", {16, 40, 121, 17}, "Density (g/cm3)",
-     &TForm1::Edit1, "Edit1", {248, 40, 81, 23}, DensityField, false},
-    {&TForm1::Panel2, "Panel2", {16, 64, 161, 17}, "Specific Heat (cal/g.℃)",
-     &TForm1::Edit2, "Edit2", {248, 64, 80, 23}, SpecificHeatField, false},
-    {&TForm1::Panel3, "Panel3", {16, 88, 225, 17}, "Thermal Conductivity (cal/s.cm.℃)",
-     &TForm1::Edit3, "Edit3", {248, 88, 80, 23}, ConductivityField, false},
-    {&TForm1::Panel4, "Panel4", {16, 112, 97, 17}, "Diameter (cm)",
-     &TForm1::Edit4, "Edit4", {248, 112, 80, 23}, DiameterField, true},
-    {&TForm1::Panel5, "Panel5", {8, 136, 233, 17}, "Heat Trans. Coeff. (cal/cm2.s.℃)",
-     &TForm1::Edit5, "Edit5", {248, 136, 80, 23}, HeatTransferCoeffField, false},
-    {&TForm1::Panel7, "Panel7", {16, 160, 89, 17}, "Length (cm)",
-     &TForm1::Edit7, "Edit7", {248, 160, 80, 23}, LengthField, true},
-    {&TForm1::Panel8, "Panel8", {16, 184, 105, 17}, "Speed (m/min)",
-     &TForm1::Edit8, "Edit8", {248, 184, 80, 23}, SpeedField, true},
-    {&TForm1::Panel9, "Panel9", {16, 208, 161, 17}, "Outer Temperature (℃)",
-     &TForm1::Edit9, "Edit9", {248, 208, 80, 23}, OuterTemperatureField, true},
-    {&TForm1::Panel11, "Panel11", {16, 232, 161, 17}, "Initial Temperature (℃)",
-     &TForm1::Edit11, "Edit11", {248, 232, 81, 23}, InitialTemperatureField, true},
-    {&TForm1::Panel6, "Panel6", {16, 256, 133, 17}, "Increment Δz (cm)",
-     &TForm1::Edit6, "Edit6", {247, 256, 81, 23}, IncrementField, true},
-    {&TForm1::Panel10, "Panel10", {18, 280, 121, 17}, "Number of Layers",
-     &TForm1::Edit10, "Edit10", {247, 280, 81, 23}, LayersField, true},
+    {&TForm1::Panel1, "Panel1", {16, 40, 121, 17}, &TForm1::Edit1, "Edit1", {248, 40, 81, 23}, DensityField},
+    {&TForm1::Panel2, "Panel2", {16, 64, 161, 17}, &TForm1::Edit2, "Edit2", {248, 64, 80, 23}, SpecificHeatField},
+    {&TForm1::Panel3, "Panel3", {16, 88, 225, 17}, &TForm1::Edit3, "Edit3", {248, 88, 80, 23}, ConductivityField},
+    {&TForm1::Panel4, "Panel4", {16, 112, 97, 17}, &TForm1::Edit4, "Edit4", {248, 112, 80, 23}, DiameterField},
+    {&TForm1::Panel5, "Panel5", {8, 136, 233, 17}, &TForm1::Edit5, "Edit5", {248, 136, 80, 23}, HeatTransferCoeffField},
+    {&TForm1::Panel7, "Panel7", {16, 160, 89, 17}, &TForm1::Edit7, "Edit7", {248, 160, 80, 23}, LengthField},
+    {&TForm1::Panel8, "Panel8", {16, 184, 105, 17}, &TForm1::Edit8, "Edit8", {248, 184, 80, 23}, SpeedField},
+    {&TForm1::Panel9, "Panel9", {16, 208, 161, 17}, &TForm1::Edit9, "Edit9", {248, 208, 80, 23}, OuterTemperatureField},
+    {&TForm1::Panel11, "Panel11", {16, 232, 161, 17}, &TForm1::Edit11, "Edit11", {248, 232, 81, 23},
+     InitialTemperatureField},
+    {&TForm1::Panel6, "Panel6", {16, 256, 133, 17}, &TForm1::Edit6, "Edit6", {247, 256, 81, 23}, IncrementField},
+    {&TForm1::Panel10, "Panel10", {18, 280, 121, 17}, &TForm1::Edit10, "Edit10", {247, 280, 81, 23}, LayersField},
 };
 
 } // namespace
@@ -143,9 +132,10 @@ TForm1::TForm1(QWidget* parent)
     SetTextColour(Groui1, Qt::black);
 
     for (const TFieldBox& box : FieldBoxes) {
-        this->*box.panel = MakeLabelPanel(Groui1, box.panelName, QString::fromUtf8(box.caption), box.panelGeometry,
+        const TInputField& field = InputField(box.field);
+        this->*box.panel = MakeLabelPanel(Groui1, box.panelName, QString::fromUtf8(field.Caption), box.panelGeometry,
                                           fieldLabelFont, Qt::blue);
-        this->*box.edit = MakeEdit(Groui1, box.editName, texts[box.field], box.editGeometry, editFont, box.enabled);
+        this->*box.edit = MakeEdit(Groui1, box.editName, texts[box.field], box.editGeometry, editFont, field.Editable);
         SetTextColour(this->*box.edit, windowText);
     }
 
@@ -194,25 +184,26 @@ TForm1::TForm1(QWidget* parent)
 TFieldTexts TForm1::FieldTexts() const
 {
     TFieldTexts texts;
-    const QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7,
-                                      Edit8, Edit9, Edit11, Edit6, Edit10, Edit12};
-    static_assert(std::size(edits) == std::tuple_size_v<TFieldTexts>);
-    for (std::size_t index = 0; index < texts.size(); ++index)
-        texts[index] = edits[index]->text().toLocal8Bit().toStdString();
+    for (const TFieldBox& box : FieldBoxes)
+        texts[box.field] = (this->*box.edit)->text().toLocal8Bit().toStdString();
+    texts[SaveFileNameField] = Edit12->text().toLocal8Bit().toStdString();
     return texts;
 }
 
 void TForm1::StartClick()
 {
-    // RunCalculation reports its own failures; this guard keeps anything else
-    // (the completion step, the re-read) from unwinding into the event loop.
+    // The run returns what it has to say; the window says it. This guard
+    // keeps anything else (the completion step, the re-read) from unwinding
+    // into the event loop.
     RunReportingErrors([this] {
-        RunCalculation(conditions_, FieldTexts(), [this] {
-            if (ShowCompletion)
-                ShowCompletion();
-            ReloadResultsViewers(QString::fromLocal8Bit(conditions_.SaveFileName));
-            FileListBox1->Reread();
-        });
+        const TRunResult run = RunCalculation(conditions_, FieldTexts());
+        ShowMessages(run.Messages);
+        if (run.Outcome != RunOutcome::Completed)
+            return;
+        if (ShowCompletion)
+            ShowCompletion();
+        ReloadResultsViewers(QString::fromLocal8Bit(conditions_.SaveFileName));
+        FileListBox1->Reread();
     });
 }
 

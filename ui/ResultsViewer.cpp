@@ -26,10 +26,13 @@
 #include <cmath>
 #include <exception>
 
+#include "calc/InputFields.h"
+#include "calc/March.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/FixedNotation.h"
 #include "report/ResultCsv.h"
+#include "report/ResultFile.h"
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "ui/FolderChoosers.h"
@@ -89,12 +92,6 @@ private:
     QWidget* mainWindow_;
 };
 
-const char* const InputNames[11] = {"Density", "Specific heat", "Thermal conductivity", "Diameter",
-                                    "Heat-transfer coefficient", "Length", "Speed", "Outer temperature",
-                                    "Initial temperature", "Increment \u0394z", "Number of layers"};
-const char* const InputUnits[11] = {"g/cm\u00B3", "cal/(g\u00B7\u2103)", "cal/(s\u00B7cm\u00B7\u2103)", "cm",
-                                    "cal/(cm\u00B2\u00B7s\u00B7\u2103)", "cm", "m/min", "\u2103", "\u2103", "cm", ""};
-
 const char* QuantityTitle(TargetQuantity quantity)
 {
     switch (quantity) {
@@ -108,25 +105,42 @@ const char* QuantityTitle(TargetQuantity quantity)
     return "Mean TAV";
 }
 
+// The march repeated from the file's inputs, when it gives exactly the
+// file's table (it does for every file this program writes), so that the
+// curves and answers carry the march's full precision; nothing otherwise.
+std::unique_ptr<TResultTable> RepeatedMarch(const TResultFileContents& contents)
+{
+    auto table = std::make_unique<TResultTable>();
+    try {
+        MarchTable(contents.Conditions, *table);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (table->RowCount != static_cast<std::int32_t>(contents.Rows.size()))
+        return nullptr;
+    const char separator = contents.DecimalSeparator;
+    auto same = [separator](double marched, double shown) {
+        return FormatFixed(5, 1, marched, separator) == FormatFixed(5, 1, shown, separator);
+    };
+    for (std::int32_t i = 1; i <= table->RowCount; ++i) {
+        const TResultRow& row = contents.Rows[static_cast<std::size_t>(i - 1)];
+        if (!same(table->Z[i], row.Z) || !same(table->TAV[i], row.TAV))
+            return nullptr;
+        for (int k = 1; k <= ShownColumns; ++k)
+            if (!same(table->T[i][contents.Columns[k]], row.T[k]))
+                return nullptr;
+    }
+    return table;
+}
+
 // One line per quantity: where the march reaches the target and, when it is
 // shown, where the exact solution does.
-QString CrossingsText(const TargetCrossings& crossings, char symbol)
+QString CrossingsText(const TTargetAnswers& answers, double length, char symbol)
 {
-    auto where = [symbol](const TTargetCrossing& crossing) {
-        return crossing.Reached ? "z = " + SignificantText(crossing.Z, 4, symbol) + " cm, t = " +
-                                      SignificantText(crossing.Time, 4, symbol) + " s"
-                                : std::string("not reached within the length");
-    };
     QStringList lines;
-    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        std::string line = std::string(QuantityTitle(TargetQuantities[q])) + ": " + where(crossings.march[q]);
-        if (crossings.withExact)
-            line += "; exact solution: " + (crossings.exactConverged[q]
-                                                ? where(crossings.exact[q])
-                                                : std::string("not available (the series does not settle so close "
-                                                              "to z = 0)"));
-        lines << QString::fromStdString(line);
-    }
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q)
+        lines << QString::fromStdString(std::string(QuantityTitle(TargetQuantities[q])) + ": " +
+                                        TargetAnswerText(answers, q, length, symbol));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -279,17 +293,19 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
 void TResultsViewer::Show(TResultFileContents contents)
 {
     contents_ = std::move(contents);
-    curves_ = CurvesOf(contents_);
-    exactCurves_ = {};
+    const std::unique_ptr<TResultTable> table = RepeatedMarch(contents_);
+    fromMarch_ = table != nullptr;
+    curves_ = table ? CurvesOf(contents_.Conditions, *table) : CurvesOf(contents_);
+    exactPath_ = {};
     exact_.reset();
     try {
         exact_ = std::make_unique<TExactSolution>(contents_.Conditions);
-        exactCurves_ = ExactCurvesOf(curves_.z, *exact_);
+        exactPath_ = ExactPathOf(curves_.z, *exact_);
     } catch (const std::exception&) {
         // Inputs far outside what the program accepts today: the march's
         // curves still show, the exact ones do not.
         exact_.reset();
-        exactCurves_ = {};
+        exactPath_ = {};
     }
     ExactCheck->setEnabled(exact_ != nullptr);
     FindCrossings();
@@ -331,46 +347,44 @@ void TResultsViewer::FindCrossings()
 {
     crossings_.reset();
     const char symbol = decimalSymbol_.toLatin1();
+    const TInputConditions& conditions = contents_.Conditions;
     QStringList lines;
     const QString typed = TargetEdit->text().trimmed();
     if (!typed.isEmpty()) {
         const std::optional<double> target = TextToReal(typed.toStdString(), symbol);
         if (!target) {
-            lines << QStringLiteral("\"%1\" is not a temperature written with the decimal symbol '%2'")
-                         .arg(typed, decimalSymbol_);
-        } else if (!TargetWithinRange(*target, contents_.Conditions)) {
-            lines << QString::fromStdString(TargetRefusalText(*target, contents_.Conditions, symbol));
+            lines << QStringLiteral("\"%1\" is %2").arg(typed, QString::fromStdString(NotATemperatureText(symbol)));
+        } else if (!TargetWithinRange(*target, conditions)) {
+            lines << QString::fromStdString(TargetRefusalText(*target, conditions, symbol));
         } else {
             const bool withExact = exact_ && ExactCheck->isChecked();
             try {
-                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, withExact ? exact_.get() : nullptr);
+                crossings_ = TargetAnswersOf(PathOf(curves_), conditions, *target, withExact ? exact_.get() : nullptr);
             } catch (const std::exception&) {
-                crossings_ = CrossingsOf(curves_, contents_.Conditions, *target, nullptr);
+                crossings_ = TargetAnswersOf(PathOf(curves_), conditions, *target, nullptr);
             }
-            lines << CrossingsText(*crossings_, symbol);
+            lines << CrossingsText(*crossings_, conditions.Length, symbol);
         }
     }
     // Say why the dashed curves start late or are missing.
     if (!exact_)
         lines << QStringLiteral("The exact solution cannot be formed for these inputs.");
-    else if (ExactCheck->isChecked() && exactCurves_.z.size() < curves_.z.size())
-        lines << (exactCurves_.z.size() < 2
-                      ? QStringLiteral("The exact solution is not drawn: its series does not settle within the length.")
-                      : QStringLiteral("The exact solution is left out below z = %1 cm, where its series does not "
-                                       "settle.")
-                            .arg(QString::fromStdString(SignificantText(exactCurves_.z[1], 4, symbol))));
+    else if (ExactCheck->isChecked() && exactPath_.LeftOut > 0)
+        lines << QString::fromStdString(ExactLeftOutText(exactPath_, symbol));
+    if (!fromMarch_)
+        lines << QStringLiteral("The march from the file's inputs does not give its table: the curves and answers "
+                                "use the file's rounded values.");
     CrossingsLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TResultsViewer::DrawCooling()
+Chart TResultsViewer::CoolingChartShown(int markedRow) const
 {
-    Chart chart = CoolingChart(curves_, decimalSymbol_, row_);
-    if (exact_ && ExactCheck->isChecked())
-        AddExactCurves(chart, exactCurves_);
-    if (crossings_)
-        AddTarget(chart, *crossings_, decimalSymbol_);
-    CoolingView->SetChart(std::move(chart));
+    const bool withExact = exact_ && ExactCheck->isChecked();
+    return CoolingChart(curves_, decimalSymbol_, markedRow, withExact ? &exactPath_ : nullptr,
+                        crossings_ ? &*crossings_ : nullptr);
 }
+
+void TResultsViewer::DrawCooling() { CoolingView->SetChart(CoolingChartShown(row_)); }
 
 bool TResultsViewer::Reload()
 {
@@ -412,17 +426,19 @@ void TResultsViewer::FillTable()
 
 void TResultsViewer::FillInputs()
 {
+    const int items = HeaderValueLines;
     Inputs->clear();
     Inputs->setColumnCount(3);
-    Inputs->setRowCount(11);
+    Inputs->setRowCount(items);
     Inputs->setHorizontalHeaderLabels({QStringLiteral("Input"), QStringLiteral("Value"), QStringLiteral("Unit")});
     Inputs->verticalHeader()->hide();
-    for (int item = 0; item < 11; ++item) {
-        Inputs->setItem(item, 0, new QTableWidgetItem(QString::fromUtf8(InputNames[item])));
+    for (int item = 0; item < items; ++item) {
+        const TInputField& field = InputField(item);
+        Inputs->setItem(item, 0, new QTableWidgetItem(QString::fromUtf8(field.Name)));
         auto* value = new QTableWidgetItem(QString::fromStdString(contents_.ValueTexts[static_cast<std::size_t>(item)]));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Inputs->setItem(item, 1, value);
-        Inputs->setItem(item, 2, new QTableWidgetItem(QString::fromUtf8(InputUnits[item])));
+        Inputs->setItem(item, 2, new QTableWidgetItem(QString::fromUtf8(field.Unit)));
     }
     Inputs->resizeColumnsToContents();
 }
@@ -465,7 +481,8 @@ void TResultsViewer::ExportPicture(ChartFormat format)
                                           svg ? QStringLiteral("SVG pictures (*.svg)") : QStringLiteral("PNG pictures (*.png)"));
     if (name.isEmpty())
         return;
-    const Chart& chart = Tabs->currentWidget() == ProfileView ? ProfileView->CurrentChart() : CoolingView->CurrentChart();
+    // The cooling chart without the row cursor, which belongs to the window.
+    const Chart chart = Tabs->currentWidget() == ProfileView ? ProfileView->CurrentChart() : CoolingChartShown(0);
     QString reason;
     if (!WriteChartFile(chart, ExportSize, format, name, reason)) {
         ShowMessage(Local(QStringLiteral("Cannot write the picture \"%1\": %2").arg(name, reason)));

@@ -76,7 +76,12 @@ public:
     void ExportCsv();
 
     // The crossings of the target shown, if one is.
-    const std::optional<TargetCrossings>& Crossings() const { return crossings_; }
+    const std::optional<TTargetAnswers>& Crossings() const { return crossings_; }
+    // Whether the curves come from the march repeated from the file's inputs
+    // (full precision) rather than from the file's rounded values.
+    bool FromMarch() const { return fromMarch_; }
+    // The cooling chart as shown, with the row cursor at markedRow (0: none).
+    Chart CoolingChartShown(int markedRow) const;
 
     QTabWidget* Tabs;
     QWidget* CoolingPage; // the chart with the exact solution and target controls
@@ -108,8 +113,9 @@ private:
     ResultCurves curves_;
     // Null when the file's inputs give no exact solution.
     std::unique_ptr<TExactSolution> exact_;
-    ExactCurves exactCurves_;
-    std::optional<TargetCrossings> crossings_;
+    TExactPath exactPath_;
+    std::optional<TTargetAnswers> crossings_;
+    bool fromMarch_ = false;
     int row_ = 0;
     QChar decimalSymbol_;
 };

@@ -234,8 +234,11 @@ TEST_F(MarchTest, CalculateHandsTheWriterTheLayerCount)
         TInputConditions c = DefaultConditions(path.string());
         c.Layers = layers;
         ASSERT_TRUE(WriteHeader(c));
-        ASSERT_TRUE(Calculate(c));
+        const TCalculation calculation = Calculate(c);
+        ASSERT_TRUE(calculation.Appended());
         const auto table = March(c);
+        // The table handed back is the one written.
+        ASSERT_EQ(calculation.Table->RowCount, table->RowCount);
         const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
         ASSERT_EQ(lines.size(), 14u + static_cast<std::size_t>(table->RowCount));
         for (int i = 1; i <= table->RowCount; ++i)
@@ -246,8 +249,13 @@ TEST_F(MarchTest, CalculateHandsTheWriterTheLayerCount)
 
 TEST_F(MarchTest, CalculateReportsATableThatCannotBeAppended)
 {
-    EXPECT_FALSE(Calculate(DefaultConditions(Scratch("missing.txt").string())));
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Can not write result to file", "Can not write results to file"}));
+    const TCalculation calculation = Calculate(DefaultConditions(Scratch("missing.txt").string()));
+    EXPECT_FALSE(calculation.Appended());
+    EXPECT_EQ(calculation.Messages, (std::vector<TMessage>{{TMessage::Kind::Box, "Can not write result to file"},
+                                                           {TMessage::Kind::Box, "Can not write results to file"}}));
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_TRUE(calculation.Table);
+    EXPECT_EQ(calculation.Table->RowCount, 41);
 }
 
 TEST_F(MarchTest, FaultsWriteNoRow)

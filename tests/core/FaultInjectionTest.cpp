@@ -194,7 +194,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
     const auto treeBefore = FolderTree(Root());
     const auto descriptorsBefore = OpenDescriptors();
     int completions = 0;
-    const RunOutcome outcome = RunCalculation(conditions, texts, [&completions] { ++completions; });
+    const RunOutcome outcome = RunAsTheWindowDoes(conditions, texts, &completions);
     const auto descriptorsAfter = OpenDescriptors();
     if (fault.afterRun)
         fault.afterRun(*this);
@@ -234,7 +234,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
 
     sink.messages.clear();
     const fs::path next = At("next.txt");
-    EXPECT_EQ(RunCalculation(conditions, DefaultTexts(next.string()), [&completions] { ++completions; }),
+    EXPECT_EQ(RunAsTheWindowDoes(conditions, DefaultTexts(next.string()), &completions),
               RunOutcome::Completed);
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(SplitCrLfLines(ReadFileBytes(next)).size(), 14u + 41u);

@@ -65,7 +65,7 @@ TEST_P(GoldenFiles, RunWritesTheKeptFileByteForByte)
     SetDecimalSymbol(GetParam().separator);
     const auto path = Scratch("result.txt");
     TInputConditions conditions;
-    ASSERT_EQ(RunCalculation(conditions, Texts(path), {}), RunOutcome::Completed);
+    ASSERT_EQ(RunAsTheWindowDoes(conditions, Texts(path)), RunOutcome::Completed);
     const std::string written = ReadFileBytes(path);
     if (std::getenv("VORELDA_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(GoldenPath(GetParam()).parent_path());

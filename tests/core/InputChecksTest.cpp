@@ -132,13 +132,14 @@ TEST_P(CheckConditionsCases, ShowsTheMessageOfTheFirstFailure)
     TFieldTexts texts = DefaultTexts("result.txt");
     texts[static_cast<std::size_t>(c.field)] = c.text;
     TInputConditions conditions;
-    const bool passed = CheckConditions(conditions, texts);
+    const TCheckResult result = CheckConditions(conditions, texts);
+    // The checks return their refusal; telling the user is the client's.
+    EXPECT_TRUE(sink.messages.empty());
     if (c.message == nullptr) {
-        EXPECT_TRUE(passed);
-        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_TRUE(result.Passed());
     } else {
-        EXPECT_FALSE(passed);
-        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+        ASSERT_FALSE(result.Passed());
+        EXPECT_EQ(result.Refusal->Message, c.message);
     }
 }
 
@@ -183,8 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CheckConditionsTest : public CoreTest {
 protected:
-    bool Check(const TFieldTexts& texts) { return CheckConditions(conditions, texts); }
+    // Whether the texts pass; the refusals are kept in order.
+    bool Check(const TFieldTexts& texts)
+    {
+        const TCheckResult result = CheckConditions(conditions, texts);
+        if (result.Refusal) {
+            refusals.push_back(result.Refusal->Message);
+            checks.push_back(result.Refusal->Check);
+        }
+        return result.Passed();
+    }
     TInputConditions conditions;
+    std::vector<std::string> refusals;
+    std::vector<InputCheck> checks;
 };
 
 TEST_F(CheckConditionsTest, OnlyTheFirstFailingCheckSpeaks)
@@ -200,8 +212,10 @@ TEST_F(CheckConditionsTest, OnlyTheFirstFailingCheckSpeaks)
     EXPECT_FALSE(Check(texts));
     texts[SaveFileNameField] = "r.txt";
     EXPECT_FALSE(Check(texts));
-    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Value of Length is not correct", "Value of Speed is not correct",
-                                                       "Save File Name is not correct", "Number of Layers is to large"}));
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Value of Length is not correct", "Value of Speed is not correct",
+                                                   "Save File Name is not correct", "Number of Layers is to large"}));
+    EXPECT_EQ(checks, (std::vector<InputCheck>{InputCheck::Length, InputCheck::Speed, InputCheck::SaveFileName,
+                                               InputCheck::LayersAtMost}));
 }
 
 TEST_F(CheckConditionsTest, AReadingFailureStopsBeforeAnyCheck)
@@ -210,7 +224,8 @@ TEST_F(CheckConditionsTest, AReadingFailureStopsBeforeAnyCheck)
     texts[DensityField] = "0";
     texts[LayersField] = "ten";
     EXPECT_FALSE(Check(texts));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotCorrect});
+    EXPECT_EQ(refusals, std::vector<std::string>{NotCorrect});
+    EXPECT_EQ(checks, std::vector<InputCheck>{InputCheck::Reading});
 }
 
 TEST_F(CheckConditionsTest, AFailedReadingKeepsTheLaterFieldsOfThePreviousRun)
@@ -261,7 +276,7 @@ TEST_F(CheckConditionsTest, CommaSymbolReadsCommaDefaultsAndRefusesFullStops)
     SetDecimalSymbol(',');
     EXPECT_TRUE(Check(DefaultFieldTexts(',')));
     EXPECT_FALSE(Check(DefaultFieldTexts('.')));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{NotCorrect});
+    EXPECT_EQ(refusals, std::vector<std::string>{NotCorrect});
     EXPECT_EQ(DefaultFieldTexts(',')[DensityField], "1,05");
     EXPECT_EQ(DefaultFieldTexts(',')[LayersField], "10");
     EXPECT_EQ(DefaultFieldTexts(',')[SaveFileNameField], "result.txt");
@@ -287,9 +302,12 @@ TEST_P(IncrementLimitCases, RefusesRunsBeyondTheTable)
     texts[LengthField] = c.length;
     texts[IncrementField] = c.increment;
     TInputConditions conditions;
-    EXPECT_EQ(CheckConditions(conditions, texts), c.passes);
+    const TCheckResult result = CheckConditions(conditions, texts);
+    EXPECT_EQ(result.Passed(), c.passes);
     if (!c.passes) {
-        EXPECT_EQ(sink.Texts(), std::vector<std::string>{TooMany});
+        ASSERT_TRUE(result.Refusal);
+        EXPECT_EQ(result.Refusal->Message, TooMany);
+        EXPECT_EQ(result.Refusal->Check, InputCheck::IncrementCount);
     }
 }
 

@@ -157,21 +157,23 @@ protected:
     }
 };
 
-TEST_P(UnopenableNames, HeaderShowsItsMessageAndCreatesNothing)
+// The writers only say that they failed; the run tells the user (its own
+// tests check the messages).
+TEST_P(UnopenableNames, HeaderFailsAndCreatesNothing)
 {
     const std::string name = Name();
     EXPECT_FALSE(WriteHeader(DefaultConditions(name)));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"File can not open!"});
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_FALSE(std::filesystem::is_regular_file(name));
 }
 
-TEST_P(UnopenableNames, TableShowsItsMessageAndWritesNothing)
+TEST_P(UnopenableNames, TableFailsAndWritesNothing)
 {
     const std::string name = Name();
     TResultTable table;
     FillTable(table, 2, 10);
     EXPECT_FALSE(Write(name, table, 10));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Can not write result to file"});
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_FALSE(std::filesystem::is_regular_file(name));
 }
 
@@ -185,7 +187,6 @@ TEST_F(ResultFileTest, TableNeedsAnExistingFile)
     FillTable(table, 2, 10);
     EXPECT_FALSE(Write(Scratch("never-created.txt").string(), table, 10));
     EXPECT_FALSE(std::filesystem::exists(Scratch("never-created.txt")));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Can not write result to file"});
 }
 
 TEST_F(ResultFileTest, FullDiskDuringTheHeaderRaisesAnErrorNamingTheFile)

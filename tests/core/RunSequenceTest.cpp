@@ -11,7 +11,7 @@ class RunSequenceTest : public CoreTest {
 protected:
     RunOutcome Run(const TFieldTexts& texts)
     {
-        return RunCalculation(conditions, texts, [this] { ++completions; });
+        return RunAsTheWindowDoes(conditions, texts, &completions);
     }
     TInputConditions conditions;
     int completions = 0;

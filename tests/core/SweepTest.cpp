@@ -61,12 +61,11 @@ TEST_F(SweepTest, HundredRunsAgreeLineByLineWithSingleRuns)
         EXPECT_EQ(delivered.order[index], index);
         const TSweepLine& line = delivered.lines[index];
         TInputConditions single;
-        RecordingSink own;
-        if (!CheckConditions(single, SweepTexts(request, index))) {
+        const TCheckResult check = CheckConditions(single, SweepTexts(request, index));
+        if (!check.Passed()) {
             ++refused;
             EXPECT_TRUE(line.Refused);
-            ASSERT_EQ(own.Texts().size(), 1u);
-            EXPECT_EQ(line.Message, own.Texts()[0]);
+            EXPECT_EQ(line.Message, check.Refusal->Message);
             continue;
         }
         ASSERT_FALSE(line.Refused) << line.Message;

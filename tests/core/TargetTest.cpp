@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "calc/March.h"
 #include "calc/Target.h"
@@ -7,20 +8,18 @@
 
 namespace {
 
-// A table of z and values, numbered from 1 like the march's rows.
+// A path of z and values, one entry per row.
 struct Series {
-    OneBasedArray<double, MaxRows> z{};
-    OneBasedArray<double, MaxRows> values{};
-    std::int32_t rows = 0;
+    std::vector<double> z;
+    std::vector<double> values;
 };
 
 Series MakeSeries(std::initializer_list<std::pair<double, double>> points)
 {
     Series series;
     for (const auto& [z, value] : points) {
-        ++series.rows;
-        series.z[series.rows] = z;
-        series.values[series.rows] = value;
+        series.z.push_back(z);
+        series.values.push_back(value);
     }
     return series;
 }
@@ -42,7 +41,7 @@ class FirstCrossings : public ::testing::TestWithParam<CrossingCase> {};
 TEST_P(FirstCrossings, InterpolateBetweenTheRowsAroundIt)
 {
     const CrossingCase& c = GetParam();
-    const TTargetCrossing crossing = FirstCrossing(c.series.z, c.series.values, c.series.rows, c.initial, c.outer, c.target);
+    const TTargetCrossing crossing = FirstCrossing(c.series.z, c.series.values, c.initial, c.outer, c.target);
     EXPECT_EQ(crossing.Reached, c.reached);
     if (c.reached) {
         EXPECT_DOUBLE_EQ(crossing.Z, c.z);

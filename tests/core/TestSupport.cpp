@@ -69,3 +69,18 @@ TInputConditions DefaultConditions(const std::string& saveFileName)
     c.SaveFileName = saveFileName;
     return c;
 }
+
+RunOutcome RunAsTheWindowDoes(TInputConditions& conditions, const TFieldTexts& texts, int* completions)
+{
+    TRunResult run;
+    {
+        const RecordingSink during;
+        run = RunCalculation(conditions, texts);
+        EXPECT_TRUE(during.messages.empty()) << "the run showed a message itself";
+    }
+    EXPECT_EQ(run.Table != nullptr, run.Outcome == RunOutcome::Completed || run.Outcome == RunOutcome::TableNotAppended);
+    ShowMessages(run.Messages);
+    if (run.Outcome == RunOutcome::Completed && completions)
+        ++*completions;
+    return run.Outcome;
+}

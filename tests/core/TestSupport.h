@@ -11,6 +11,7 @@
 
 #include "calc/InputConditions.h"
 #include "run/InputChecks.h"
+#include "run/RunSequence.h"
 #include "tests/support/RecordingSink.h"
 
 // Records messages, pins the decimal symbol to '.', and provides a fresh
@@ -33,6 +34,11 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 // The window's defaults with '.' and the given file name.
 TFieldTexts DefaultTexts(const std::string& saveFileName);
 TInputConditions DefaultConditions(const std::string& saveFileName);
+
+// A run as the window makes it: the run, which must show nothing itself,
+// then its messages through the sink, then the completion step (counted in
+// completions when given) after a run that completed.
+RunOutcome RunAsTheWindowDoes(TInputConditions& conditions, const TFieldTexts& texts, int* completions = nullptr);
 
 // Names parameterised cases by their name field.
 struct CaseName {

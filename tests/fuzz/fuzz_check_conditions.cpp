@@ -66,18 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingSink sink;
     MessageSink* const previous = SetMessageSink(&sink);
     TInputConditions c;
-    const bool passed = CheckConditions(c, texts);
+    const TCheckResult result = CheckConditions(c, texts);
     SetMessageSink(previous);
 
     Require(sink.errorReports.empty(), "the checks raise no error report", input);
-    if (!passed) {
-        Require(sink.messages.size() == 1, "a refusal shows exactly one message", input);
-        Require(std::find(std::begin(KnownMessages), std::end(KnownMessages), sink.messages[0]) !=
+    Require(sink.messages.empty(), "the checks show nothing: they return the refusal", input);
+    if (!result.Passed()) {
+        Require(std::find(std::begin(KnownMessages), std::end(KnownMessages), result.Refusal->Message) !=
                     std::end(KnownMessages),
-                "the message is one of the checks' texts", sink.messages[0]);
+                "the message is one of the checks' texts", result.Refusal->Message);
         return 0;
     }
-    Require(sink.messages.empty(), "a passed check shows nothing", input);
     const double reals[] = {c.Density, c.SpecificHeat, c.Conductivity, c.Diameter, c.HeatTransferCoeff,
                             c.Length, c.Speed, c.OuterTemperature, c.InitialTemperature, c.Increment};
     for (std::size_t field = 0; field < std::size(reals); ++field) {

@@ -10,20 +10,26 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "GuiTestSupport.h"
 #include "calc/ExactSolution.h"
+#include "calc/March.h"
 #include "calc/Target.h"
 #include "platform/DecimalSymbol.h"
 #include "plot/ResultCharts.h"
+#include "report/FixedNotation.h"
 #include "report/ResultCsv.h"
+#include "run/PathAnswers.h"
 #include "run/AnswerText.h"
 #include "ui/F_Form.h"
 #include "ui/FolderChoosers.h"
@@ -135,7 +141,8 @@ void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow_data()
     QTest::addColumn<int>("profilePoints");
     QTest::newRow("defaults") << QStringLiteral("200.0") << QStringLiteral("10") << 41 << 11;
     QTest::newRow("three layers: four distinct nodes") << QStringLiteral("20.0") << QStringLiteral("3") << 5 << 4;
-    QTest::newRow("a hundred layers: eleven columns") << QStringLiteral("100.0") << QStringLiteral("100") << 21 << 11;
+    // The march repeated from the file's inputs gives every node, not only the file's eleven columns.
+    QTest::newRow("a hundred layers: every node") << QStringLiteral("100.0") << QStringLiteral("100") << 21 << 101;
 }
 
 void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow()
@@ -220,8 +227,11 @@ void ResultsViewerTest::profileFollowsTheChosenRow()
     const TResultRow& fifth = viewer->Contents().Rows[4];
     const std::vector<QPointF>& points = viewer->ProfileView->CurrentChart().series.front().points;
     QCOMPARE(points.size(), std::size_t{11});
+    // The march repeated at full precision: its values round to the file's.
+    QVERIFY(viewer->FromMarch());
     for (int k = 1; k <= 11; ++k)
-        QCOMPARE(points[static_cast<std::size_t>(k - 1)].y(), fifth.T[k]);
+        QCOMPARE(QString::fromStdString(FormatFixed(5, 1, points[static_cast<std::size_t>(k - 1)].y(), '.')),
+                 QString::fromStdString(FormatFixed(5, 1, fifth.T[k], '.')));
     QCOMPARE(points.back().x(), 0.0071);
     QVERIFY2(viewer->RowLabel->text().startsWith(QStringLiteral("Row 5 of 41: Z = 20.0 cm, t = 0.182 s")),
              qPrintable(viewer->RowLabel->text()));
@@ -235,7 +245,8 @@ void ResultsViewerTest::profileFollowsTheChosenRow()
     QTest::mouseClick(viewer->CoolingView, Qt::LeftButton, {}, at.toPoint());
     QCOMPARE(viewer->SelectedRow(), 9);
     QCOMPARE(viewer->RowSlider->value(), 9);
-    QCOMPARE(viewer->ProfileView->CurrentChart().series.front().points.front().y(), viewer->Contents().Rows[8].T[1]);
+    QCOMPARE(FormatFixed(5, 1, viewer->ProfileView->CurrentChart().series.front().points.front().y(), '.'),
+             FormatFixed(5, 1, viewer->Contents().Rows[8].T[1], '.'));
     QCOMPARE(viewer->CoolingView->CurrentChart().lines.back().value, 40.0);
 
     // Choosing a row in the table moves the profile too.
@@ -336,22 +347,6 @@ void ResultsViewerTest::tableCopiesTheSelectedCells()
 
 namespace {
 
-// The march's table as the file holds it, for the command line's own
-// crossing search. On the heap: a full table is about 800 kB.
-std::unique_ptr<TResultTable> TableOf(const TResultFileContents& contents)
-{
-    auto table = std::make_unique<TResultTable>();
-    const int layers = contents.Conditions.Layers;
-    for (const TResultRow& row : contents.Rows) {
-        const std::int32_t i = ++table->RowCount;
-        table->Z[i] = row.Z;
-        table->T[i][1] = row.T[1];
-        table->T[i][layers + 1] = row.T[11];
-        table->TAV[i] = row.TAV;
-    }
-    return table;
-}
-
 // The marks a target adds: those beyond the chart without one.
 std::vector<ChartMark> TargetMarks(const Chart& chart, std::size_t rowMarks)
 {
@@ -380,9 +375,28 @@ void ResultsViewerTest::exactCurvesAreDashedBesideTheMarch()
         QCOMPARE(series.colour.hue(), march.colour.hue());
         QVERIFY(series.colour != march.colour);
         QCOMPARE(series.points.size(), std::size_t{41});
+        // Against the series for the temperature at a radius, a sum of its
+        // own: at the axis and the surface directly, the mean as the area
+        // integral of the profile (Simpson's rule on 200 rings).
         for (const QPointF& point : series.points) {
-            const TExactValues values = exact.At(point.x());
-            QCOMPARE(point.y(), k == 0 ? values.Axis : k == 1 ? values.Surface : values.Mean);
+            if (point.x() == 0.0)
+                continue;
+            double expected = 0.0;
+            if (k < 2) {
+                expected = *exact.TemperatureAtRadius(point.x(), k == 0 ? 0.0 : 1.0);
+            } else {
+                constexpr int intervals = 200;
+                double sum = 0.0;
+                for (int i = 0; i <= intervals; ++i) {
+                    const double r = static_cast<double>(i) / intervals;
+                    const double weight = i == 0 || i == intervals ? 1.0 : i % 2 ? 4.0 : 2.0;
+                    sum += weight * r * *exact.TemperatureAtRadius(point.x(), r);
+                }
+                expected = 2.0 * sum / (3.0 * intervals);
+            }
+            QVERIFY2(std::fabs(point.y() - expected) < 1e-6,
+                     qPrintable(QStringLiteral("%1 at z = %2: %3, summed otherwise %4")
+                                    .arg(QString::fromLatin1(names[k])).arg(point.x()).arg(point.y()).arg(expected)));
         }
     }
     // z = 0 is the initial temperature; at 50 cm the mean is the tabulated value.
@@ -407,11 +421,14 @@ void ResultsViewerTest::exactCurvesLeaveOutRowsWhereTheSeriesDoesNotSettle()
     TExactSolution exact(viewer->Contents().Conditions);
     const double tooClose = 1e-15;
     QVERIFY(!exact.At(tooClose).Converged);
-    const ExactCurves curves = ExactCurvesOf({0.0, tooClose, 50.0}, exact);
-    QCOMPARE(curves.z, std::vector<double>({0.0, 50.0}));
-    QCOMPARE(curves.mean, std::vector<double>({190.0, exact.At(50.0).Mean}));
-    QCOMPARE(curves.axis.size(), std::size_t{2});
-    QCOMPARE(curves.surface.size(), std::size_t{2});
+    const std::vector<double> z = {0.0, tooClose / 2, tooClose, 50.0};
+    const TExactPath curves = ExactPathOf(z, exact);
+    QCOMPARE(curves.Z, std::vector<double>({0.0, 50.0}));
+    QCOMPARE(curves.LeftOut, std::size_t{2});
+    QCOMPARE(curves.Mean.front(), 190.0);
+    QVERIFY(std::fabs(curves.Mean.back() - 78.49) < 0.01); // the tabulated value at 50 cm
+    QCOMPARE(curves.Axis.size(), std::size_t{2});
+    QCOMPARE(curves.Surface.size(), std::size_t{2});
 }
 
 void ResultsViewerTest::targetLineAndLabel_data()
@@ -422,7 +439,7 @@ void ResultsViewerTest::targetLineAndLabel_data()
     QTest::addColumn<QString>("label");
     QTest::newRow("60: three crossings and three exact") << QStringLiteral("60") << true << 6 << QStringLiteral("Mean TAV: z = ");
     QTest::newRow("the surroundings: never reached")
-        << QStringLiteral("28") << true << 0 << QStringLiteral("Mean TAV: not reached within the length; exact solution: not reached within the length");
+        << QStringLiteral("28") << true << 0 << QStringLiteral("Mean TAV: not reached within the length of 200 cm; exact solution: not within the length");
     QTest::newRow("the initial temperature: at z = 0") << QStringLiteral("190") << true << 6 << QStringLiteral("Mean TAV: z = 0 cm, t = 0 s");
     QTest::newRow("above the initial temperature")
         << QStringLiteral("250") << false << 0
@@ -472,26 +489,59 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
     Run(QStringLiteral("result.txt"));
     TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
     QVERIFY(viewer);
+    QVERIFY(viewer->FromMarch());
     const std::size_t rowMarks = viewer->CoolingView->CurrentChart().marks.size();
     QTest::keyClicks(viewer->TargetEdit, QStringLiteral("60"));
+
+    // The tool for the same inputs (the window's defaults), as a user runs it.
+    QProcess tool;
+    tool.setWorkingDirectory(scratch->Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(VORELDA_CLI), {QStringLiteral("--target=60"), QStringLiteral("--exact"),
+                                             QStringLiteral("--output=tool.txt"), QStringLiteral("--plot=tool.svg")});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QStringList output = QString::fromLocal8Bit(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+
+    // The same answers in both: the label's lines are the tool's, behind each client's own title.
+    const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
+    QStringList expected;
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
+        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
+        QVERIFY2(line != output.end(), qPrintable(output.join(QLatin1Char('\n'))));
+        expected << QString::fromLatin1(titles[q]) + line->mid(12);
+    }
+    QCOMPARE(viewer->CrossingsLabel->text(), expected.join(QLatin1Char('\n')));
+
+    // The marks where the march's own values cross 60 C, interpolated here
+    // between the rows, and where the exact solution is 60 C.
     const TInputConditions& c = viewer->Contents().Conditions;
-    const std::unique_ptr<TResultTable> table = TableOf(viewer->Contents());
+    TResultTable table;
+    MarchTable(c, table);
     TExactSolution exact(c);
     const std::vector<ChartMark> marks = TargetMarks(viewer->CoolingView->CurrentChart(), rowMarks);
     QCOMPARE(marks.size(), std::size_t{6});
-    QStringList expected;
     for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        const TTargetCrossing march = FindTargetCrossing(*table, c, TargetQuantities[q], 60.0);
-        const TTargetCrossing exactCrossing = exact.Crossing(TargetQuantities[q], 60.0);
-        QVERIFY(march.Reached && exactCrossing.Reached);
-        QCOMPARE(marks[2 * q].point, QPointF(march.Z, 60.0));
-        QCOMPARE(marks[2 * q + 1].point, QPointF(exactCrossing.Z, 60.0));
-        QCOMPARE(viewer->Crossings()->march[q].Time, march.Time);
-        auto where = [](const TTargetCrossing& crossing) {
-            return QString::fromStdString("z = " + SignificantText(crossing.Z, 4, '.') + " cm, t = " +
-                                          SignificantText(crossing.Time, 4, '.') + " s");
+        auto value = [&](int row) {
+            return TargetQuantities[q] == TargetQuantity::Mean  ? table.TAV[row]
+                   : TargetQuantities[q] == TargetQuantity::Axis ? table.T[row][1]
+                                                                 : table.T[row][c.Layers + 1];
         };
-        expected << where(march) + QStringLiteral("; exact solution: ") + where(exactCrossing);
+        int row = 1;
+        while (value(row) > 60.0)
+            ++row;
+        const double z = table.Z[row - 1] + (value(row - 1) - 60.0) / (value(row - 1) - value(row)) * c.Increment;
+        QVERIFY2(std::fabs(marks[2 * q].point.x() - z) < 1e-9, TargetQuantityName(TargetQuantities[q]));
+        QCOMPARE(marks[2 * q].point.y(), 60.0);
+        const TExactValues at = exact.At(marks[2 * q + 1].point.x());
+        const double exactValue = TargetQuantities[q] == TargetQuantity::Mean  ? at.Mean
+                                  : TargetQuantities[q] == TargetQuantity::Axis ? at.Axis
+                                                                                : at.Surface;
+        QVERIFY2(std::fabs(exactValue - 60.0) < 1e-9, TargetQuantityName(TargetQuantities[q]));
+        QCOMPARE(viewer->Crossings()->March[q].Time, marks[2 * q].point.x() / TravelSpeed(c));
     }
     // The march is first order in the steps: at the defaults it reaches 60 C
     // within a few centimetres of the exact solution, never exactly there.
@@ -499,8 +549,18 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
         QVERIFY(std::fabs(marks[2 * q].point.x() - marks[2 * q + 1].point.x()) < 5.0);
         QVERIFY(marks[2 * q].point.x() != marks[2 * q + 1].point.x());
     }
-    QCOMPARE(viewer->CrossingsLabel->text(), QStringLiteral("Mean TAV: ") + expected[0] + QStringLiteral("\nAxis T1: ") +
-                                                 expected[1] + QStringLiteral("\nSurface T11: ") + expected[2]);
+
+    // The same chart: the viewer's export and the tool's plot, byte for byte.
+    viewer->ChooseExportFile = [this](const QString&, const QString&, const QString&) {
+        return scratch->FilePath(QStringLiteral("viewer.svg"));
+    };
+    viewer->ExportSvgButton->click();
+    QFile fromViewer(scratch->FilePath(QStringLiteral("viewer.svg")));
+    QFile fromTool(scratch->FilePath(QStringLiteral("tool.svg")));
+    QVERIFY(fromViewer.open(QIODevice::ReadOnly) && fromTool.open(QIODevice::ReadOnly));
+    const QByteArray toolBytes = fromTool.readAll();
+    QVERIFY(toolBytes.contains("Exact mean") && toolBytes.contains("Target 60"));
+    QVERIFY(fromViewer.readAll() == toolBytes);
 
     // Without the exact solution: the march's marks only, and no exact text.
     viewer->ExactCheck->click();
@@ -529,7 +589,7 @@ void ResultsViewerTest::targetTakesTheUsersDecimalSymbol()
     QVERIFY(viewer);
     QTest::keyClicks(viewer->TargetEdit, QStringLiteral("60,5"));
     QVERIFY(viewer->Crossings());
-    QCOMPARE(viewer->Crossings()->target, 60.5);
+    QCOMPARE(viewer->Crossings()->Target, 60.5);
     const Chart& chart = viewer->CoolingView->CurrentChart();
     QVERIFY(std::any_of(chart.lines.begin(), chart.lines.end(),
                         [](const ChartLine& line) { return line.name == QStringLiteral("Target 60,5 \u2103"); }));

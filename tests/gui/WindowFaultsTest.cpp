@@ -304,7 +304,7 @@ QByteArray WindowFaultsTest::ReferenceFile(const QString& path)
     TFieldTexts texts = form->FieldTexts();
     texts[SaveFileNameField] = QFile::encodeName(path).toStdString();
     TInputConditions reference;
-    if (!CheckConditions(reference, texts) || !WriteHeader(reference))
+    if (!CheckConditions(reference, texts).Passed() || !WriteHeader(reference))
         return {};
     try {
         Calculate(reference);

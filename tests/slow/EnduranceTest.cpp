@@ -91,7 +91,7 @@ TEST_F(EnduranceTest, ThousandRunsCompleteWithoutGrowingMemory)
         const std::string name = Scratch("run-" + std::to_string(run % 7) + ".txt").string();
         const TFieldTexts texts = RandomTexts(random, name);
         int completions = 0;
-        ASSERT_EQ(RunCalculation(conditions, texts, [&completions] { ++completions; }), RunOutcome::Completed)
+        ASSERT_EQ(RunAsTheWindowDoes(conditions, texts, &completions), RunOutcome::Completed)
             << "run " << run << ": " << (sink.messages.empty() ? "" : sink.messages.back().text);
         ASSERT_EQ(completions, 1);
         ExpectWellFormed(ReadFileBytes(name), conditions, run);
