@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/SameBits.h"
 
 #include "calc/March.h"
 #include "run/InputChecks.h"
@@ -30,8 +30,6 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     parts.push_back(text.substr(start));
     return parts;
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 using Result = CliResult;
 

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -10,10 +9,9 @@
 #include "run/Calculate.h"
 #include "tests/core/ReferenceModel.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Tables are 0.8 MB: keep them off the test's stack.
 std::unique_ptr<TResultTable> March(const TInputConditions& c)

@@ -1,5 +1,4 @@
 #include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +15,9 @@
 #include "report/ResultFileReader.h"
 #include "run/InputChecks.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // What the file shows of a value, read back by the input checks' own
 // conversion (not the reader's).
