@@ -5,36 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
-        fields.push_back(line.substr(start, at - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -54,7 +35,7 @@ TEST_F(AnswersCliTest, TargetAndExactLeaveTheResultFileAsItWas)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadText(folder_ / "result.txt"), plain);
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GT(lines.size(), 45u);
     EXPECT_TRUE(Contains(lines[0], "Calculation is successfully finished !"));
     EXPECT_EQ(lines[1], "Exact solution beside the march (Bi = h R / k = 0.07911):");
@@ -180,13 +161,13 @@ TEST_F(AnswersCliTest, SweepLinesMatchSingleRuns)
     const Result sweep = Run({"--sweep=speed=40:100:3", "--sweep=increment=2.5:5:2", "--csv=-", "--target=60"});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
-    const std::vector<std::string> lines = Lines(sweep.out);
+    const std::vector<std::string> lines = SplitLines(sweep.out, "\n");
     ASSERT_EQ(lines.size(), 7u) << sweep.out;
     EXPECT_EQ(lines[0], "speed,increment,axis,surface,mean,\"mean reaches 60 C at z, cm\",note");
     const char* expected[][2] = {{"40", "2.5"}, {"40", "5"}, {"70", "2.5"}, {"70", "5"}, {"100", "2.5"}, {"100", "5"}};
     for (std::size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(lines[k + 1]);
-        const std::vector<std::string> fields = Split(lines[k + 1], ',');
+        const std::vector<std::string> fields = SplitAt(lines[k + 1], ",");
         ASSERT_EQ(fields.size(), 7u);
         EXPECT_EQ(fields[0], expected[k][0]);
         EXPECT_EQ(fields[1], expected[k][1]);
@@ -215,7 +196,7 @@ TEST_F(AnswersCliTest, RefusedLineDoesNotStopTheSweep)
     const Result result = Run({"--sweep=layers=2:4:3", "--target=60", "--of=axis"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], "layers     axis, C  surface, C     mean, C  axis reaches 60 C at z, cm");
     EXPECT_EQ(lines[1], "     2  Value of Number of Layers is not correct");
@@ -232,13 +213,13 @@ TEST_F(AnswersCliTest, CommaLocaleSweepUsesCommasAndSemicolons)
     const Result result = Run({"--sweep=diameter=log:0,01:0,04:3", "--csv=sweep.csv"}, locale);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Sweep of 3 runs written to sweep.csv\n");
-    const std::vector<std::string> lines = Lines(ReadText(folder_ / "sweep.csv"));
+    const std::vector<std::string> lines = SplitLines(ReadText(folder_ / "sweep.csv"), "\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "diameter;axis;surface;mean;note");
-    EXPECT_EQ(Split(lines[1], ';')[0], "0,01");
-    EXPECT_EQ(Split(lines[2], ';')[0], "0,02");
-    EXPECT_EQ(Split(lines[3], ';')[0], "0,04");
-    EXPECT_EQ(Split(lines[2], ';')[3].find('.'), std::string::npos);
+    EXPECT_EQ(SplitAt(lines[1], ";")[0], "0,01");
+    EXPECT_EQ(SplitAt(lines[2], ";")[0], "0,02");
+    EXPECT_EQ(SplitAt(lines[3], ";")[0], "0,04");
+    EXPECT_EQ(SplitAt(lines[2], ";")[3].find('.'), std::string::npos);
 }
 
 // Ctrl-C: the runs under way finish, the lines done so far stay in grid
@@ -248,14 +229,14 @@ TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
     const Result result = Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
                               "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GE(lines.size(), 2u);
     ASSERT_LT(lines.size(), 2001u);
     const std::string done = std::to_string(lines.size() - 1);
     EXPECT_EQ(result.err, "Interrupted: " + done + " of 2000 runs shown\n");
     double previous = 0;
     for (std::size_t k = 1; k < lines.size(); ++k) {
-        const double speed = std::strtod(Split(lines[k], ',')[0].c_str(), nullptr);
+        const double speed = std::strtod(SplitAt(lines[k], ",")[0].c_str(), nullptr);
         EXPECT_GT(speed, previous) << lines[k];
         previous = speed;
     }

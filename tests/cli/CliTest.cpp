@@ -10,18 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> CrLfLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
 
 using Result = CliResult;
 
@@ -33,7 +26,7 @@ TEST_F(CliTest, NoOptionsWriteTheDefaultResultFile)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find((folder_ / "result.txt").string()), std::string::npos) << result.out;
-    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    const std::vector<std::string> lines = EndedLines(ReadText(folder_ / "result.txt"), "\r\n");
     ASSERT_EQ(lines.size(), 14u + 41u);
     EXPECT_EQ(lines[0], "Density                        (g/cm3) =  1.05");
     EXPECT_EQ(lines[14], "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
@@ -67,7 +60,7 @@ TEST_P(CliFailures, ReportLikeTheWindowAndExitWithTheirCode)
     if (c.linesInFile < 0)
         EXPECT_FALSE(fs::exists(file));
     else
-        EXPECT_EQ(CrLfLines(ReadText(file)).size(), static_cast<std::size_t>(c.linesInFile));
+        EXPECT_EQ(EndedLines(ReadText(file), "\r\n").size(), static_cast<std::size_t>(c.linesInFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +93,7 @@ TEST_F(CliTest, CommaLocaleReadsCommasAndWritesThem)
         GTEST_SKIP() << "no de_DE locale source on this machine (package locales)";
     const Result accepted = Run({"--speed= 66,0"}, locale);
     EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
-    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    const std::vector<std::string> lines = EndedLines(ReadText(folder_ / "result.txt"), "\r\n");
     ASSERT_EQ(lines.size(), 55u);
     EXPECT_EQ(lines[0].substr(42), "1,05");
     EXPECT_EQ(lines[14].substr(0, 5), "  0,0");
@@ -128,7 +121,7 @@ TEST_F(CliTest, DecimalSymbolFollowsTheLocaleVariablesInOrder)
     for (const auto& [variables, density] : cases) {
         const Result result = Run({}, path + " " + variables);
         ASSERT_EQ(result.exitCode, 0) << variables << ": " << result.err;
-        EXPECT_EQ(CrLfLines(ReadText(folder_ / "result.txt"))[0].substr(42), density) << variables;
+        EXPECT_EQ(EndedLines(ReadText(folder_ / "result.txt"), "\r\n")[0].substr(42), density) << variables;
     }
 }
 

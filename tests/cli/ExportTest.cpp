@@ -13,6 +13,7 @@
 
 #include "tests/cli/CliHarness.h"
 #include "tests/support/SameBits.h"
+#include "tests/support/TextLines.h"
 
 #include "calc/March.h"
 #include "run/InputChecks.h"
@@ -20,16 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + separator.size())
-        parts.push_back(text.substr(start, end - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 using Result = CliResult;
 
@@ -57,13 +48,13 @@ TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
     auto table = std::make_unique<TResultTable>();
     MarchTable(c, *table);
 
-    std::vector<std::string> lines = Split(result.out, "\r\n");
+    std::vector<std::string> lines = SplitAt(result.out, "\r\n");
     ASSERT_EQ(lines.back(), "");
     lines.pop_back();
     ASSERT_EQ(static_cast<int>(lines.size()), table->RowCount + 1);
-    EXPECT_EQ(Split(lines[0], ",").size(), 16u + 2u);
+    EXPECT_EQ(SplitAt(lines[0], ",").size(), 16u + 2u);
     for (int r = 1; r <= table->RowCount; ++r) {
-        const std::vector<std::string> fields = Split(lines[static_cast<std::size_t>(r)], ",");
+        const std::vector<std::string> fields = SplitAt(lines[static_cast<std::size_t>(r)], ",");
         ASSERT_EQ(fields.size(), 18u);
         std::vector<double> expected{table->Z[r]};
         for (int m = 1; m <= 16; ++m)
@@ -111,9 +102,9 @@ TEST_F(ExportTest, FromAnExistingFileTabulatesItsElevenColumnsAndLeavesItAlone)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadText(folder_ / "result.txt"), before);
-    const std::vector<std::string> lines = Split(ReadText(folder_ / "table.csv"), "\r\n");
+    const std::vector<std::string> lines = SplitAt(ReadText(folder_ / "table.csv"), "\r\n");
     ASSERT_EQ(lines.size(), 41u + 2u);
-    const std::vector<std::string> header = Split(lines[0], ",");
+    const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(header.size(), 13u);
     EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
     EXPECT_EQ(lines[1], "0,190,190,190,190,190,190,190,190,190,190,190,190");
