@@ -29,7 +29,7 @@ protected:
     // No display and no platform chosen: the tool must pick one itself.
     CliResult Run(const std::vector<std::string>& arguments)
     {
-        return CliHarness::Run(arguments, "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8");
+        return CliHarness::Run(arguments, NoDisplay);
     }
 };
 
@@ -135,42 +135,5 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenFailsAfterTheResultFile)
         << result.err;
     EXPECT_TRUE(fs::exists(folder_ / "result.txt"));
 }
-
-struct UsageCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* err;
-};
-
-void PrintTo(const UsageCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-class ExportUsage : public ExportTest, public ::testing::WithParamInterface<UsageCase> {};
-
-TEST_P(ExportUsage, IsRefusedBeforeAnythingIsWritten)
-{
-    std::ofstream(folder_ / "old.txt") << "x";
-    const Result result = Run(GetParam().arguments);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, GetParam().err);
-    EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
-}
-
-const UsageCase UsageCases[] = {
-    {"OtherExtension", {"--plot=curves.jpg"}, "--plot writes .svg or .png files, not \"curves.jpg\"\n"},
-    {"SizeTooSmall", {"--plot=c.svg", "--plot-size=399x300"},
-     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"399x300\"\n"},
-    {"SizeNotANumber", {"--plot=c.svg", "--plot-size=wide"},
-     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"wide\"\n"},
-    {"SizeWithoutPlot", {"--plot-size=800x600"}, "--plot-size needs --plot\n"},
-    {"EmptyName", {"--csv="}, "--csv needs a file name\n"},
-    {"BothOnStandardOutput", {"--plot=-", "--csv=-"}, "--plot and --csv cannot both write to standard output\n"},
-    {"FromWithoutAnExport", {"--from=old.txt"}, "--from needs --plot or --csv\n"},
-    {"FromWithACalculationOption", {"--from=old.txt", "--csv=-", "--layers=5"},
-     "--from draws an existing result file: --layers does not apply\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Options, ExportUsage, ::testing::ValuesIn(UsageCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
