@@ -5,36 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
-        fields.push_back(line.substr(start, at - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -54,7 +35,7 @@ TEST_F(AnswersCliTest, TargetAndExactLeaveTheResultFileAsItWas)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadText(folder_ / "result.txt"), plain);
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GT(lines.size(), 45u);
     EXPECT_TRUE(Contains(lines[0], "Calculation is successfully finished !"));
     EXPECT_EQ(lines[1], "Exact solution beside the march (Bi = h R / k = 0.07911):");
@@ -71,81 +52,6 @@ TEST_F(AnswersCliTest, TargetNotReachedWithinAShortPath)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(Contains(result.out, "  axis:     not reached within the length of 1 cm\n")) << result.out;
 }
-
-struct RefusalCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    int exitCode;
-    const char* err;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
-
-class AnswerRefusals : public AnswersCliTest, public ::testing::WithParamInterface<RefusalCase> {};
-
-// Refused before anything runs: no result file, nothing on standard output.
-TEST_P(AnswerRefusals, StopBeforeTheRun)
-{
-    const RefusalCase& c = GetParam();
-    const Result result = Run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_EQ(result.err, std::string(c.err) + "\n");
-    EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Options, AnswerRefusals,
-    ::testing::Values(
-        RefusalCase{"TargetAboveInitial", {"--target=250"}, 2,
-                    "Target temperature 250 C is outside the range from 28 C (surroundings) to 190 C (initial "
-                    "temperature): the bar never reaches it"},
-        RefusalCase{"TargetBelowHeatingStart", {"--target=10", "--initial-temperature=20", "--outer-temperature=90"}, 2,
-                    "Target temperature 10 C is outside the range from 20 C (initial temperature) to 90 C "
-                    "(surroundings): the bar never reaches it"},
-        RefusalCase{"SpeedSearchOutsideRange", {"--target=20", "--solve=speed"}, 2,
-                    "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
-                    "temperature): the bar never reaches it"},
-        RefusalCase{"SpeedSearchRefusedInputs", {"--target=60", "--solve=speed", "--layers=101"}, 2,
-                    "Number of Layers is to large"},
-        RefusalCase{"TargetNotANumber", {"--target=6O"}, 1,
-                    "--target 6O: not a temperature written with the decimal symbol '.'"},
-        RefusalCase{"OfWithoutTarget", {"--of=axis"}, 1, "--of needs --target"},
-        RefusalCase{"OfUnknown", {"--target=60", "--of=core"}, 1, "--of core: expected mean, axis or surface"},
-        RefusalCase{"SolveUnknown", {"--target=60", "--solve=length"}, 1, "--solve length: only speed can be solved for"},
-        RefusalCase{"SolveWithoutTarget", {"--solve=speed"}, 1, "--solve speed needs --target"},
-        RefusalCase{"SweepWithoutCount", {"--sweep=speed=40:100"}, 1,
-                    "--sweep speed=40:100: expected NAME=FROM:TO:COUNT or NAME=log:FROM:TO:COUNT"},
-        RefusalCase{"SweepUnknownName", {"--sweep=output=1:2:3"}, 1,
-                    "--sweep output=1:2:3: NAME must be one of density specific-heat conductivity diameter "
-                    "heat-transfer-coefficient length speed outer-temperature initial-temperature increment layers"},
-        RefusalCase{"SweepCountZero", {"--sweep=speed=40:100:0"}, 1,
-                    "--sweep speed=40:100:0: COUNT must be a whole number from 1 to 100000"},
-        RefusalCase{"SweepLogThroughZero", {"--sweep=speed=log:0:100:3"}, 1,
-                    "--sweep speed=log:0:100:3: log: spacing needs FROM and TO above zero"},
-        RefusalCase{"SweepBadNumber", {"--sweep=speed=4,0:100:3"}, 1,
-                    "--sweep speed=4,0:100:3: FROM and TO must be numbers written with the decimal symbol '.'"},
-        RefusalCase{"SweepTwice", {"--sweep=speed=1:2:2", "--sweep=speed=3:4:2"}, 1, "--sweep speed is given twice"},
-        RefusalCase{"SweepAndItsOption", {"--speed=70", "--sweep=speed=1:2:2"}, 1,
-                    "--speed and --sweep speed both set the speed"},
-        RefusalCase{"SweepTooLarge", {"--sweep=speed=1:2:1000", "--sweep=layers=3:100:101"}, 1,
-                    "A sweep runs at most 100000 combinations"},
-        RefusalCase{"SweepWithSolve", {"--target=60", "--solve=speed", "--sweep=speed=1:2:2"}, 1,
-                    "--solve speed and --sweep cannot be combined"},
-        RefusalCase{"SweepWithExact", {"--exact", "--sweep=speed=1:2:2"}, 1, "--exact and --sweep cannot be combined"},
-        RefusalCase{"SweepTargetOutsideRange", {"--target=20", "--sweep=speed=1:2:2"}, 2,
-                    "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
-                    "temperature): the bar never reaches it"},
-        RefusalCase{"CsvWithSolve", {"--target=60", "--solve=speed", "--csv=-"}, 1,
-                    "--csv writes the run's table or a sweep's summary: it does not apply to --solve"},
-        RefusalCase{"PlotWithSweep", {"--sweep=speed=1:2:2", "--plot=sweep.svg"}, 1,
-                    "--plot draws the run's result file: it does not apply to --sweep or --solve"},
-        RefusalCase{"TargetAndCsvOnStandardOutput", {"--target=60", "--csv=-"}, 1,
-                    "--target and --exact print to standard output: write the plot or the CSV to a file"},
-        RefusalCase{"JobsZero", {"--jobs=0", "--sweep=speed=1:2:2"}, 1, "--jobs 0: expected a whole number from 1 to 1024"},
-        RefusalCase{"CsvFolderMissing", {"--sweep=speed=1:2:2", "--csv=missing/sweep.csv"}, 3,
-                    "Can not create missing/sweep.csv: No such file or directory"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The speed the search reports reaches the target in a direct run; 0.2 %
 // faster does not.
@@ -180,13 +86,13 @@ TEST_F(AnswersCliTest, SweepLinesMatchSingleRuns)
     const Result sweep = Run({"--sweep=speed=40:100:3", "--sweep=increment=2.5:5:2", "--csv=-", "--target=60"});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
-    const std::vector<std::string> lines = Lines(sweep.out);
+    const std::vector<std::string> lines = SplitLines(sweep.out, "\n");
     ASSERT_EQ(lines.size(), 7u) << sweep.out;
     EXPECT_EQ(lines[0], "speed,increment,axis,surface,mean,\"mean reaches 60 C at z, cm\",note");
     const char* expected[][2] = {{"40", "2.5"}, {"40", "5"}, {"70", "2.5"}, {"70", "5"}, {"100", "2.5"}, {"100", "5"}};
     for (std::size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(lines[k + 1]);
-        const std::vector<std::string> fields = Split(lines[k + 1], ',');
+        const std::vector<std::string> fields = SplitAt(lines[k + 1], ",");
         ASSERT_EQ(fields.size(), 7u);
         EXPECT_EQ(fields[0], expected[k][0]);
         EXPECT_EQ(fields[1], expected[k][1]);
@@ -215,7 +121,7 @@ TEST_F(AnswersCliTest, RefusedLineDoesNotStopTheSweep)
     const Result result = Run({"--sweep=layers=2:4:3", "--target=60", "--of=axis"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], "layers     axis, C  surface, C     mean, C  axis reaches 60 C at z, cm");
     EXPECT_EQ(lines[1], "     2  Value of Number of Layers is not correct");
@@ -232,13 +138,13 @@ TEST_F(AnswersCliTest, CommaLocaleSweepUsesCommasAndSemicolons)
     const Result result = Run({"--sweep=diameter=log:0,01:0,04:3", "--csv=sweep.csv"}, locale);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Sweep of 3 runs written to sweep.csv\n");
-    const std::vector<std::string> lines = Lines(ReadText(folder_ / "sweep.csv"));
+    const std::vector<std::string> lines = SplitLines(ReadText(folder_ / "sweep.csv"), "\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "diameter;axis;surface;mean;note");
-    EXPECT_EQ(Split(lines[1], ';')[0], "0,01");
-    EXPECT_EQ(Split(lines[2], ';')[0], "0,02");
-    EXPECT_EQ(Split(lines[3], ';')[0], "0,04");
-    EXPECT_EQ(Split(lines[2], ';')[3].find('.'), std::string::npos);
+    EXPECT_EQ(SplitAt(lines[1], ";")[0], "0,01");
+    EXPECT_EQ(SplitAt(lines[2], ";")[0], "0,02");
+    EXPECT_EQ(SplitAt(lines[3], ";")[0], "0,04");
+    EXPECT_EQ(SplitAt(lines[2], ";")[3].find('.'), std::string::npos);
 }
 
 // Ctrl-C: the runs under way finish, the lines done so far stay in grid
@@ -248,14 +154,14 @@ TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
     const Result result = Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
                               "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GE(lines.size(), 2u);
     ASSERT_LT(lines.size(), 2001u);
     const std::string done = std::to_string(lines.size() - 1);
     EXPECT_EQ(result.err, "Interrupted: " + done + " of 2000 runs shown\n");
     double previous = 0;
     for (std::size_t k = 1; k < lines.size(); ++k) {
-        const double speed = std::strtod(Split(lines[k], ',')[0].c_str(), nullptr);
+        const double speed = std::strtod(SplitAt(lines[k], ",")[0].c_str(), nullptr);
         EXPECT_GT(speed, previous) << lines[k];
         previous = speed;
     }

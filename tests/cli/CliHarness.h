@@ -15,6 +15,10 @@ struct CliResult {
     std::string err;
 };
 
+// Run's locale with no display and no Qt platform chosen: a tool that draws
+// must pick a platform itself.
+inline constexpr const char* NoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8";
+
 std::string ReadText(const std::filesystem::path& path);
 
 // The text as one shell word.

@@ -10,18 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> CrLfLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
 
 using Result = CliResult;
 
@@ -33,7 +26,7 @@ TEST_F(CliTest, NoOptionsWriteTheDefaultResultFile)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find((folder_ / "result.txt").string()), std::string::npos) << result.out;
-    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    const std::vector<std::string> lines = EndedLines(ReadText(folder_ / "result.txt"), "\r\n");
     ASSERT_EQ(lines.size(), 14u + 41u);
     EXPECT_EQ(lines[0], "Density                        (g/cm3) =  1.05");
     EXPECT_EQ(lines[14], "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
@@ -44,46 +37,115 @@ TEST_F(CliTest, NoOptionsWriteTheDefaultResultFile)
     }
 }
 
+constexpr int NoFile = -1;
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> arguments;
     int exitCode;
     const char* err;
-    int linesInFile; // -1: no file
+    // Lines of the result file afterwards, or NoFile.
+    int linesInFile = NoFile;
+    const char* environment = "LC_ALL=C.UTF-8";
 };
 
 void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(CliFailures, ReportLikeTheWindowAndExitWithTheirCode)
+// The reason on standard error and the case's exit code; nothing on standard
+// output, and no result file beyond the lines written before a fault.
+TEST_P(CliFailures, SayWhyAndExitWithTheirCode)
 {
     const FailureCase& c = GetParam();
-    const Result result = Run(c.arguments);
+    std::ofstream(folder_ / "old.txt") << "x"; // the file the --from cases name
+    const Result result = Run(c.arguments, c.environment);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
     const fs::path file = folder_ / "result.txt";
-    if (c.linesInFile < 0)
+    if (c.linesInFile == NoFile)
         EXPECT_FALSE(fs::exists(file));
     else
-        EXPECT_EQ(CrLfLines(ReadText(file)).size(), static_cast<std::size_t>(c.linesInFile));
+        EXPECT_EQ(EndedLines(ReadText(file), "\r\n").size(), static_cast<std::size_t>(c.linesInFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, CliFailures,
-    ::testing::Values(
-        FailureCase{"RefusedLayers", {"--layers=2"}, 2, "Value of Number of Layers is not correct\n", -1},
-        FailureCase{"TrailingBlankInLayers", {"--layers=10 "}, 2, "Input value is not correct!\n", -1},
-        FailureCase{"TooManyIncrements", {"--increment=0.19"}, 2, "Length is too large or Increment is too small\n", -1},
-        FailureCase{"FolderMissing", {"--output=missing/result.txt"}, 3, "File can not open!\n", -1},
-        FailureCase{"DivisionByZero", {"--diameter=1e-323"}, 4, "Floating point division by zero\n", 14},
-        FailureCase{"Overflow", {"--speed=1.7e308"}, 4, "Floating point overflow\n", 14},
-        FailureCase{"InvalidOperation",
-                    {"--density=1e308", "--specific-heat=1e308", "--speed=1e308", "--conductivity=1e-300",
-                     "--diameter=1e-323"},
-                    4, "Invalid floating point operation\n", 14}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+const FailureCase FailureCases[] = {
+    // The checks and faults of the run itself, reported like the window does.
+    {"RefusedLayers", {"--layers=2"}, 2, "Value of Number of Layers is not correct\n"},
+    {"TrailingBlankInLayers", {"--layers=10 "}, 2, "Input value is not correct!\n"},
+    {"TooManyIncrements", {"--increment=0.19"}, 2, "Length is too large or Increment is too small\n"},
+    {"FolderMissing", {"--output=missing/result.txt"}, 3, "File can not open!\n"},
+    {"DivisionByZero", {"--diameter=1e-323"}, 4, "Floating point division by zero\n", 14},
+    {"Overflow", {"--speed=1.7e308"}, 4, "Floating point overflow\n", 14},
+    {"InvalidOperation",
+     {"--density=1e308", "--specific-heat=1e308", "--speed=1e308", "--conductivity=1e-300", "--diameter=1e-323"}, 4,
+     "Invalid floating point operation\n", 14},
+    // The answers' options, refused before anything runs.
+    {"TargetAboveInitial", {"--target=250"}, 2,
+     "Target temperature 250 C is outside the range from 28 C (surroundings) to 190 C (initial "
+     "temperature): the bar never reaches it\n"},
+    {"TargetBelowHeatingStart", {"--target=10", "--initial-temperature=20", "--outer-temperature=90"}, 2,
+     "Target temperature 10 C is outside the range from 20 C (initial temperature) to 90 C "
+     "(surroundings): the bar never reaches it\n"},
+    {"SpeedSearchOutsideRange", {"--target=20", "--solve=speed"}, 2,
+     "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
+     "temperature): the bar never reaches it\n"},
+    {"SpeedSearchRefusedInputs", {"--target=60", "--solve=speed", "--layers=101"}, 2, "Number of Layers is to large\n"},
+    {"TargetNotANumber", {"--target=6O"}, 1, "--target 6O: not a temperature written with the decimal symbol '.'\n"},
+    {"OfWithoutTarget", {"--of=axis"}, 1, "--of needs --target\n"},
+    {"OfUnknown", {"--target=60", "--of=core"}, 1, "--of core: expected mean, axis or surface\n"},
+    {"SolveUnknown", {"--target=60", "--solve=length"}, 1, "--solve length: only speed can be solved for\n"},
+    {"SolveWithoutTarget", {"--solve=speed"}, 1, "--solve speed needs --target\n"},
+    {"SweepWithoutCount", {"--sweep=speed=40:100"}, 1,
+     "--sweep speed=40:100: expected NAME=FROM:TO:COUNT or NAME=log:FROM:TO:COUNT\n"},
+    {"SweepUnknownName", {"--sweep=output=1:2:3"}, 1,
+     "--sweep output=1:2:3: NAME must be one of density specific-heat conductivity diameter "
+     "heat-transfer-coefficient length speed outer-temperature initial-temperature increment layers\n"},
+    {"SweepCountZero", {"--sweep=speed=40:100:0"}, 1,
+     "--sweep speed=40:100:0: COUNT must be a whole number from 1 to 100000\n"},
+    {"SweepLogThroughZero", {"--sweep=speed=log:0:100:3"}, 1,
+     "--sweep speed=log:0:100:3: log: spacing needs FROM and TO above zero\n"},
+    {"SweepBadNumber", {"--sweep=speed=4,0:100:3"}, 1,
+     "--sweep speed=4,0:100:3: FROM and TO must be numbers written with the decimal symbol '.'\n"},
+    {"SweepTwice", {"--sweep=speed=1:2:2", "--sweep=speed=3:4:2"}, 1, "--sweep speed is given twice\n"},
+    {"SweepAndItsOption", {"--speed=70", "--sweep=speed=1:2:2"}, 1, "--speed and --sweep speed both set the speed\n"},
+    {"SweepTooLarge", {"--sweep=speed=1:2:1000", "--sweep=layers=3:100:101"}, 1,
+     "A sweep runs at most 100000 combinations\n"},
+    {"SweepWithSolve", {"--target=60", "--solve=speed", "--sweep=speed=1:2:2"}, 1,
+     "--solve speed and --sweep cannot be combined\n"},
+    {"SweepWithExact", {"--exact", "--sweep=speed=1:2:2"}, 1, "--exact and --sweep cannot be combined\n"},
+    {"SweepTargetOutsideRange", {"--target=20", "--sweep=speed=1:2:2"}, 2,
+     "Target temperature 20 C is outside the range from 28 C (surroundings) to 190 C (initial "
+     "temperature): the bar never reaches it\n"},
+    {"CsvWithSolve", {"--target=60", "--solve=speed", "--csv=-"}, 1,
+     "--csv writes the run's table or a sweep's summary: it does not apply to --solve\n"},
+    {"PlotWithSweep", {"--sweep=speed=1:2:2", "--plot=sweep.svg"}, 1,
+     "--plot draws the run's result file: it does not apply to --sweep or --solve\n"},
+    {"TargetAndCsvOnStandardOutput", {"--target=60", "--csv=-"}, 1,
+     "--target and --exact print to standard output: write the plot or the CSV to a file\n"},
+    {"JobsZero", {"--jobs=0", "--sweep=speed=1:2:2"}, 1, "--jobs 0: expected a whole number from 1 to 1024\n"},
+    {"CsvFolderMissing", {"--sweep=speed=1:2:2", "--csv=missing/sweep.csv"}, 3,
+     "Can not create missing/sweep.csv: No such file or directory\n"},
+    // The export options, refused before anything is written; with no display,
+    // as the export tests run the tool.
+    {"OtherExtension", {"--plot=curves.jpg"}, 1, "--plot writes .svg or .png files, not \"curves.jpg\"\n", NoFile,
+     NoDisplay},
+    {"SizeTooSmall", {"--plot=c.svg", "--plot-size=399x300"}, 1,
+     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"399x300\"\n", NoFile, NoDisplay},
+    {"SizeNotANumber", {"--plot=c.svg", "--plot-size=wide"}, 1,
+     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"wide\"\n", NoFile, NoDisplay},
+    {"SizeWithoutPlot", {"--plot-size=800x600"}, 1, "--plot-size needs --plot\n", NoFile, NoDisplay},
+    {"EmptyName", {"--csv="}, 1, "--csv needs a file name\n", NoFile, NoDisplay},
+    {"BothOnStandardOutput", {"--plot=-", "--csv=-"}, 1, "--plot and --csv cannot both write to standard output\n",
+     NoFile, NoDisplay},
+    {"FromWithoutAnExport", {"--from=old.txt"}, 1, "--from needs --plot or --csv\n", NoFile, NoDisplay},
+    {"FromWithACalculationOption", {"--from=old.txt", "--csv=-", "--layers=5"}, 1,
+     "--from draws an existing result file: --layers does not apply\n", NoFile, NoDisplay},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, CliFailures, ::testing::ValuesIn(FailureCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CliTest, FullDiskIsAFileFailureNamingTheFile)
 {
@@ -100,7 +162,7 @@ TEST_F(CliTest, CommaLocaleReadsCommasAndWritesThem)
         GTEST_SKIP() << "no de_DE locale source on this machine (package locales)";
     const Result accepted = Run({"--speed= 66,0"}, locale);
     EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
-    const std::vector<std::string> lines = CrLfLines(ReadText(folder_ / "result.txt"));
+    const std::vector<std::string> lines = EndedLines(ReadText(folder_ / "result.txt"), "\r\n");
     ASSERT_EQ(lines.size(), 55u);
     EXPECT_EQ(lines[0].substr(42), "1,05");
     EXPECT_EQ(lines[14].substr(0, 5), "  0,0");
@@ -128,7 +190,7 @@ TEST_F(CliTest, DecimalSymbolFollowsTheLocaleVariablesInOrder)
     for (const auto& [variables, density] : cases) {
         const Result result = Run({}, path + " " + variables);
         ASSERT_EQ(result.exitCode, 0) << variables << ": " << result.err;
-        EXPECT_EQ(CrLfLines(ReadText(folder_ / "result.txt"))[0].substr(42), density) << variables;
+        EXPECT_EQ(EndedLines(ReadText(folder_ / "result.txt"), "\r\n")[0].substr(42), density) << variables;
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/SameBits.h"
+#include "tests/support/TextLines.h"
 
 #include "calc/March.h"
 #include "run/InputChecks.h"
@@ -21,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + separator.size())
-        parts.push_back(text.substr(start, end - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 using Result = CliResult;
 
 class ExportTest : public CliHarness {
@@ -40,7 +29,7 @@ protected:
     // No display and no platform chosen: the tool must pick one itself.
     CliResult Run(const std::vector<std::string>& arguments)
     {
-        return CliHarness::Run(arguments, "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8");
+        return CliHarness::Run(arguments, NoDisplay);
     }
 };
 
@@ -59,13 +48,13 @@ TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
     auto table = std::make_unique<TResultTable>();
     MarchTable(c, *table);
 
-    std::vector<std::string> lines = Split(result.out, "\r\n");
+    std::vector<std::string> lines = SplitAt(result.out, "\r\n");
     ASSERT_EQ(lines.back(), "");
     lines.pop_back();
     ASSERT_EQ(static_cast<int>(lines.size()), table->RowCount + 1);
-    EXPECT_EQ(Split(lines[0], ",").size(), 16u + 2u);
+    EXPECT_EQ(SplitAt(lines[0], ",").size(), 16u + 2u);
     for (int r = 1; r <= table->RowCount; ++r) {
-        const std::vector<std::string> fields = Split(lines[static_cast<std::size_t>(r)], ",");
+        const std::vector<std::string> fields = SplitAt(lines[static_cast<std::size_t>(r)], ",");
         ASSERT_EQ(fields.size(), 18u);
         std::vector<double> expected{table->Z[r]};
         for (int m = 1; m <= 16; ++m)
@@ -113,9 +102,9 @@ TEST_F(ExportTest, FromAnExistingFileTabulatesItsElevenColumnsAndLeavesItAlone)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadText(folder_ / "result.txt"), before);
-    const std::vector<std::string> lines = Split(ReadText(folder_ / "table.csv"), "\r\n");
+    const std::vector<std::string> lines = SplitAt(ReadText(folder_ / "table.csv"), "\r\n");
     ASSERT_EQ(lines.size(), 41u + 2u);
-    const std::vector<std::string> header = Split(lines[0], ",");
+    const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(header.size(), 13u);
     EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
     EXPECT_EQ(lines[1], "0,190,190,190,190,190,190,190,190,190,190,190,190");
@@ -146,42 +135,5 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenFailsAfterTheResultFile)
         << result.err;
     EXPECT_TRUE(fs::exists(folder_ / "result.txt"));
 }
-
-struct UsageCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* err;
-};
-
-void PrintTo(const UsageCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-class ExportUsage : public ExportTest, public ::testing::WithParamInterface<UsageCase> {};
-
-TEST_P(ExportUsage, IsRefusedBeforeAnythingIsWritten)
-{
-    std::ofstream(folder_ / "old.txt") << "x";
-    const Result result = Run(GetParam().arguments);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, GetParam().err);
-    EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fs::exists(folder_ / "result.txt"));
-}
-
-const UsageCase UsageCases[] = {
-    {"OtherExtension", {"--plot=curves.jpg"}, "--plot writes .svg or .png files, not \"curves.jpg\"\n"},
-    {"SizeTooSmall", {"--plot=c.svg", "--plot-size=399x300"},
-     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"399x300\"\n"},
-    {"SizeNotANumber", {"--plot=c.svg", "--plot-size=wide"},
-     "--plot-size takes WIDTHxHEIGHT from 400x300 to 4000x3000, not \"wide\"\n"},
-    {"SizeWithoutPlot", {"--plot-size=800x600"}, "--plot-size needs --plot\n"},
-    {"EmptyName", {"--csv="}, "--csv needs a file name\n"},
-    {"BothOnStandardOutput", {"--plot=-", "--csv=-"}, "--plot and --csv cannot both write to standard output\n"},
-    {"FromWithoutAnExport", {"--from=old.txt"}, "--from needs --plot or --csv\n"},
-    {"FromWithACalculationOption", {"--from=old.txt", "--csv=-", "--layers=5"},
-     "--from draws an existing result file: --layers does not apply\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Options, ExportUsage, ::testing::ValuesIn(UsageCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

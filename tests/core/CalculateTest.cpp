@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -10,18 +9,10 @@
 #include "run/Calculate.h"
 #include "tests/core/ReferenceModel.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/March.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Tables are 0.8 MB: keep them off the test's stack.
-std::unique_ptr<TResultTable> March(const TInputConditions& c)
-{
-    auto table = std::make_unique<TResultTable>();
-    MarchTable(c, *table);
-    return table;
-}
 
 class MarchTest : public CoreTest {};
 

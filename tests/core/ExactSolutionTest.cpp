@@ -3,17 +3,10 @@
 #include <vector>
 
 #include "calc/ExactSolution.h"
-#include "calc/March.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/March.h"
 
 namespace {
-
-std::unique_ptr<TResultTable> March(const TInputConditions& c)
-{
-    auto table = std::make_unique<TResultTable>();
-    MarchTable(c, *table);
-    return table;
-}
 
 // Conditions whose Biot number h R / k is biot, the rest the defaults.
 TInputConditions WithBiot(double biot)

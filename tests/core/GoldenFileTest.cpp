@@ -7,7 +7,6 @@
 // the numbers), run the suite with VORELDA_UPDATE_GOLDEN=1.
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -17,10 +16,9 @@
 #include "run/RunSequence.h"
 #include "tests/core/ReferenceModel.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct GoldenCase {
     const char* name;

@@ -1,6 +1,5 @@
 #include <cfenv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -9,13 +8,9 @@
 
 #include "linalg/LinEq.h"
 #include "tests/core/TextbookSolve.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool SameBits(const TMatrix& a, const TMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(const TVector& a, const TVector& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TVector Filled(double value)
 {

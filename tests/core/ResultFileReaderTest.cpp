@@ -1,5 +1,4 @@
 #include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +15,10 @@
 #include "report/ResultFileReader.h"
 #include "run/InputChecks.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
+#include "tests/support/TextLines.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // What the file shows of a value, read back by the input checks' own
 // conversion (not the reader's).
@@ -296,17 +295,6 @@ TEST_F(ReaderTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
     }
 }
 
-// Each comma-separated field of a line.
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 double Parsed(const std::string& text)
 {
     double value = -1.0;
@@ -325,13 +313,13 @@ TEST_P(CsvTest, RunCsvHoldsEveryNodeBitForBit)
     MarchTable(c, *table);
     const std::vector<std::string> lines = RunCsv(c, *table);
     ASSERT_EQ(static_cast<int>(lines.size()), table->RowCount + 1);
-    const std::vector<std::string> header = Fields(lines[0]);
+    const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(static_cast<int>(header.size()), c.Layers + 3);
     EXPECT_EQ(header.front(), "Z (cm)");
     EXPECT_EQ(header[1], "node 1 r=0 cm (\xC2\xB0" "C)");
     EXPECT_EQ(header.back(), "TAV (\xC2\xB0" "C)");
     for (int r = 1; r <= table->RowCount; ++r) {
-        const std::vector<std::string> fields = Fields(lines[static_cast<std::size_t>(r)]);
+        const std::vector<std::string> fields = SplitAt(lines[static_cast<std::size_t>(r)], ",");
         ASSERT_EQ(static_cast<int>(fields.size()), c.Layers + 3) << "row " << r;
         ASSERT_TRUE(SameBits(Parsed(fields[0]), table->Z[r])) << "row " << r;
         for (int m = 1; m <= c.Layers + 1; ++m)
@@ -348,7 +336,7 @@ TEST_F(ReaderTest, CsvHeaderNamesEachNodeAndItsRadius)
     TInputConditions c = DefaultConditions(Scratch("unused").string());
     auto table = std::make_unique<TResultTable>();
     MarchTable(c, *table);
-    const std::vector<std::string> header = Fields(RunCsv(c, *table)[0]);
+    const std::vector<std::string> header = SplitAt(RunCsv(c, *table)[0], ",");
     EXPECT_EQ(header[2], "node 2 r=0.00071 cm (\xC2\xB0" "C)");
     EXPECT_EQ(header[11], "node 11 r=0.0071 cm (\xC2\xB0" "C)");
 }
@@ -363,12 +351,12 @@ TEST_F(ReaderTest, CsvOfAFileHasItsElevenColumnsAndSaysWhichNodes)
     ASSERT_TRUE(ReadResultFile(c.SaveFileName, contents, error)) << error.Text();
     const std::vector<std::string> lines = ResultFileCsv(contents);
     ASSERT_EQ(lines.size(), contents.Rows.size() + 1);
-    const std::vector<std::string> header = Fields(lines[0]);
+    const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(header.size(), 13u);
     EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
     EXPECT_EQ(header[11], "T11 file column = node 101 of 101 r=0.0071 cm (\xC2\xB0" "C)");
     for (std::size_t r = 0; r < contents.Rows.size(); ++r) {
-        const std::vector<std::string> fields = Fields(lines[r + 1]);
+        const std::vector<std::string> fields = SplitAt(lines[r + 1], ",");
         ASSERT_EQ(fields.size(), 13u);
         EXPECT_EQ(Parsed(fields[0]), contents.Rows[r].Z);
         for (int k = 1; k <= 11; ++k)

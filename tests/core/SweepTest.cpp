@@ -1,15 +1,13 @@
 #include <atomic>
-#include <cstring>
 #include <memory>
 
 #include "calc/March.h"
 #include "run/AnswerText.h"
 #include "run/Sweep.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TSweepAxis Axis(int field, std::vector<double> values)
 {

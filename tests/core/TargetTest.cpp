@@ -1,10 +1,10 @@
 #include <memory>
 #include <vector>
 
-#include "calc/March.h"
 #include "calc/Target.h"
 #include "run/AnswerText.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/March.h"
 
 namespace {
 
@@ -111,15 +111,7 @@ TEST(TargetRefusal, NamesTheRangeAndWhichEndIsWhich)
               "(surroundings): the bar never reaches it");
 }
 
-class MarchCrossingTest : public CoreTest {
-protected:
-    std::unique_ptr<TResultTable> March(const TInputConditions& c)
-    {
-        auto table = std::make_unique<TResultTable>();
-        MarchTable(c, *table);
-        return table;
-    }
-};
+class MarchCrossingTest : public CoreTest {};
 
 // Each quantity reads its own column; the crossing lies between the last row
 // above the target and the first at or below it, and its time is z / v.

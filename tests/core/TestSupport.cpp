@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/DecimalSymbol.h"
+#include "tests/support/TextLines.h"
 
 void CoreTest::SetUp()
 {
@@ -32,16 +33,9 @@ std::string ReadFileBytes(const std::filesystem::path& path)
 
 std::vector<std::string> SplitCrLfLines(const std::string& bytes)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos)
-            break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "bytes after the last CR LF";
+    std::string rest;
+    std::vector<std::string> lines = EndedLines(bytes, "\r\n", &rest);
+    EXPECT_EQ(rest, "") << "bytes after the last CR LF";
     return lines;
 }
 

@@ -29,6 +29,7 @@ private:
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The CR LF lines of a file, failing the test when bytes follow the last one.
 std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 
 // The window's defaults with '.' and the given file name.

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "tests/support/ProcessProbes.h"
+#include "tests/support/TextLines.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,9 +42,10 @@ QStringList ReadLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QByteArray bytes = file.readAll();
+    QStringList lines;
+    for (const std::string& line : SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), "\r\n"))
+        lines.append(QString::fromLatin1(line.data(), qsizetype(line.size())));
     return lines;
 }
 
