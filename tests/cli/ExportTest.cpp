@@ -94,6 +94,30 @@ TEST_F(ExportTest, PlotsAreSvgAndPngOfTheAskedSizeWithoutADisplay)
     EXPECT_EQ(bigEndian(20), 480);
 }
 
+// The plot shows what was asked beside the run: the exact solution's three
+// curves and the target with its crossings, as the viewer draws them.
+TEST_F(ExportTest, PlotDrawsTheExactCurvesAndTheTargetWhenAsked)
+{
+    const Result plain = Run({"--plot=plain.svg"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string plainPicture = ReadText(folder_ / "plain.svg");
+    for (const char* label : {"Exact axis", "Exact surface", "Exact mean", "Target"})
+        EXPECT_EQ(plainPicture.find(label), std::string::npos) << label;
+
+    const Result answered = Run({"--target=60", "--exact", "--plot=answers.svg"});
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    const std::string picture = ReadText(folder_ / "answers.svg");
+    for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Exact axis", "Exact surface", "Exact mean",
+                              "Surroundings 28.0 \xE2\x84\x83", "Target 60 \xE2\x84\x83"})
+        EXPECT_NE(picture.find(label), std::string::npos) << label;
+    // The answers come first on standard output, the plot's line after them.
+    const std::size_t crossings = answered.out.find("  mean:     z = ");
+    const std::size_t plotLine = answered.out.find("Plot written to ");
+    ASSERT_NE(crossings, std::string::npos) << answered.out;
+    EXPECT_LT(crossings, plotLine) << answered.out;
+    EXPECT_GT(picture.size(), plainPicture.size());
+}
+
 TEST_F(ExportTest, FromAnExistingFileTabulatesItsElevenColumnsAndLeavesItAlone)
 {
     ASSERT_EQ(Run({"--layers=100"}).exitCode, 0);

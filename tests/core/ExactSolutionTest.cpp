@@ -4,6 +4,7 @@
 
 #include "calc/ExactSolution.h"
 #include "tests/core/TestSupport.h"
+#include "tests/support/SameBits.h"
 #include "tests/support/March.h"
 
 namespace {
@@ -265,6 +266,38 @@ TEST_F(ExactSolutionTest, RowsTooCloseToTheStartAreMarked)
     EXPECT_FALSE(converged);
     // Far enough along, the same bar's series settles again.
     EXPECT_TRUE(exact.At(1000.0).Converged);
+}
+
+// The same bar over 1 cm: the sums settle from z = 0.4 cm on. The path is
+// summed from the far end and stops trying at the first row that does not
+// settle, so the rows nearer z = 0 cost nothing; every row must still be
+// what a sum of its own gives.
+TEST_F(ExactSolutionTest, AlongThePathEveryRowIsItsOwnSumAndUnsettledRowsAreNotTried)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Diameter = 200.0;
+    c.Length = 1.0;
+    c.Increment = 0.1;
+    const auto table = March(c);
+    TExactSolution alongThePath(c);
+    const TExactComparison comparison = CompareWithExact(*table, c, alongThePath);
+    ASSERT_EQ(comparison.Rows.size(), 11u);
+    TExactSolution rowByRow(c);
+    for (std::size_t k = 0; k < comparison.Rows.size(); ++k) {
+        SCOPED_TRACE(k);
+        const TExactValues own = rowByRow.At(table->Z[static_cast<int>(k) + 1]);
+        const TExactValues& row = comparison.Rows[k];
+        EXPECT_EQ(row.Converged, own.Converged);
+        EXPECT_EQ(row.Terms, own.Terms);
+        if (own.Converged) {
+            EXPECT_TRUE(SameBits(row.Axis, own.Axis));
+            EXPECT_TRUE(SameBits(row.Surface, own.Surface));
+            EXPECT_TRUE(SameBits(row.Mean, own.Mean));
+        }
+        EXPECT_EQ(row.Converged, k == 0 || k >= 4);
+    }
+    EXPECT_FALSE(comparison.Complete);
+    EXPECT_GE(comparison.Mean.Row, 5);
 }
 
 TEST_F(ExactSolutionTest, HeatingMirrorsCooling)

@@ -1,5 +1,9 @@
 #include "calc/ExactSolution.h"
 #include "calc/SpeedSearch.h"
+
+#include <cmath>
+
+#include "platform/NumberText.h"
 #include "tests/core/TestSupport.h"
 
 namespace {
@@ -89,5 +93,58 @@ TEST_F(SpeedSearchLimits, FaultingProbesEndTheSearch)
     EXPECT_EQ(search.Outcome, SpeedSearchOutcome::NeverReached);
     EXPECT_LT(search.Runs, SpeedSearchDoublings + 1);
 }
+
+// The speed an answer shows is rounded down to four figures: a speed even a
+// little faster than the one found may no longer reach the target. At the
+// defaults the search finds 196.84 m/min (196.97 m/min misses); rounding up
+// would show 196.9 m/min, at which the mean reaches 60 C only at z = 200 cm
+// (196.95 m/min misses it).
+class SpeedAnswer : public CoreTest {};
+
+TEST_F(SpeedAnswer, TheFigureShownStillReachesTheTarget)
+{
+    const TInputConditions c = DefaultConditions("unused");
+    const TSpeedSearch search = FindFastestSpeed(c, TargetQuantity::Mean, 60.0);
+    ASSERT_EQ(search.Outcome, SpeedSearchOutcome::Found);
+    const double shown = SpeedRoundedDown(search.Speed);
+    EXPECT_EQ(SignificantText(shown, SpeedFigures, '.'), "196.8");
+    EXPECT_LE(shown, search.Speed);
+    EXPECT_TRUE(ReachesTargetAtSpeed(c, shown, TargetQuantity::Mean, 60.0));
+    EXPECT_FALSE(ReachesTargetAtSpeed(c, 196.95, TargetQuantity::Mean, 60.0));
+}
+
+struct RoundingCase {
+    std::string name;
+    double speed;
+    std::string shown; // at four figures
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* out) { *out << c.name; }
+
+class SpeedRoundings : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(SpeedRoundings, NeverRoundUp)
+{
+    const RoundingCase& r = GetParam();
+    const double shown = SpeedRoundedDown(r.speed);
+    EXPECT_EQ(SignificantText(shown, SpeedFigures, '.'), r.shown);
+    if (r.speed > 0 && std::isfinite(r.speed)) {
+        EXPECT_LE(shown, r.speed * (1 + 1e-12));
+        EXPECT_GT(shown, r.speed * (1 - 1e-3));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, SpeedRoundings,
+    ::testing::Values(RoundingCase{"UpperHalfGoesDown", 196.96875, "196.9"},
+                      RoundingCase{"JustBelowAFigure", 9999.99, "9999"},
+                      RoundingCase{"SmallSpeed", 0.00123456, "0.001234"},
+                      RoundingCase{"LargeSpeed", 123456789.0, "1.234e+08"},
+                      // A speed that is four figures up to its last bit stays as it is.
+                      RoundingCase{"AlreadyFourFigures", 196.8, "196.8"},
+                      RoundingCase{"BelowAFigureByRounding", 0.7 * 3, "2.1"},
+                      RoundingCase{"Zero", 0.0, "0"},
+                      RoundingCase{"Infinite", HUGE_VAL, "inf"}),
+    CaseName());
 
 } // namespace
