@@ -50,7 +50,7 @@ void BM_ParseResultFile1001Rows(benchmark::State& state)
         benchmark::DoNotOptimize(contents.Rows.back().TAV);
     }
     state.counters["rows"] = static_cast<double>(contents.Rows.size());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void BM_ReadResultFile1001Rows(benchmark::State& state)

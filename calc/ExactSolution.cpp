@@ -314,23 +314,77 @@ std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, doub
     return Store((v * 60) / 100);
 }
 
+namespace {
+
+// The rows of path, from the far end, every step-th one from first: each
+// summed until the first that does not settle, whose index is returned
+// (-1 when every one settled). Rows at z = 0 are left to the caller.
+std::ptrdiff_t SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::ptrdiff_t first,
+                                std::ptrdiff_t step, std::vector<TExactValues>& values)
+{
+    for (std::ptrdiff_t k = first; k >= 0; k -= step) {
+        const auto at = static_cast<std::size_t>(k);
+        if (z[at] == 0.0)
+            continue;
+        values[at] = exact.At(z[at]);
+        if (!values[at].Converged)
+            return k;
+    }
+    return -1;
+}
+
+} // namespace
+
 std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSolution& exact)
 {
     std::vector<TExactValues> values(z.size());
-    bool settling = true;
-    for (std::size_t k = z.size(); k-- > 0;) {
-        if (z[k] == 0.0) {
-            values[k] = exact.At(0.0);
-            continue;
-        }
-        if (settling) {
-            values[k] = exact.At(z[k]);
-            settling = values[k].Converged;
-        } else {
-            values[k].Converged = false;
-            values[k].Terms = ExactSeriesMaxTerms;
-        }
+    const auto rows = static_cast<std::ptrdiff_t>(z.size());
+    // The row nearest z = 0 needs the most terms: summing it first finds them
+    // all (or all there are, when it does not settle), and tells whether the
+    // path is worth spreading over the cores.
+    std::ptrdiff_t nearest = 0;
+    while (nearest < rows && z[static_cast<std::size_t>(nearest)] == 0.0)
+        ++nearest;
+    const TExactValues nearestValues = nearest < rows ? exact.At(z[static_cast<std::size_t>(nearest)]) : TExactValues{};
+    constexpr long long TermsWorthAThread = 200000;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto threads = static_cast<std::ptrdiff_t>(
+        static_cast<long long>(nearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
+
+    // Each thread takes every threads-th row from the far end with its own
+    // copy of the solution (the terms are shared by copying them), so the
+    // values are the ones a single thread would give.
+    std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
+    if (threads == 1) {
+        firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values);
+    } else {
+        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+        std::vector<std::jthread> workers;
+        for (std::ptrdiff_t t = 0; t < threads; ++t)
+            workers.emplace_back([&, t, own = exact]() mutable {
+                try {
+                    firstUnsettled[static_cast<std::size_t>(t)] = SumFromTheFarEnd(z, own, rows - 1 - t, threads, values);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(t)] = std::current_exception();
+                }
+            });
+        workers.clear();
+        for (const std::exception_ptr& error : errors)
+            if (error)
+                std::rethrow_exception(error);
     }
+    // Once one row does not settle none nearer is taken: they are marked, as
+    // the walk from the far end would have left them untried.
+    const std::ptrdiff_t boundary = *std::max_element(firstUnsettled.begin(), firstUnsettled.end());
+    for (std::ptrdiff_t k = 0; k < boundary; ++k) {
+        TExactValues& row = values[static_cast<std::size_t>(k)];
+        row = TExactValues{};
+        row.Converged = false;
+        row.Terms = ExactSeriesMaxTerms;
+    }
+    for (std::ptrdiff_t k = 0; k < rows; ++k)
+        if (z[static_cast<std::size_t>(k)] == 0.0)
+            values[static_cast<std::size_t>(k)] = exact.At(0.0);
     return values;
 }
 

@@ -10,7 +10,7 @@
 template <class Element, int Capacity>
 struct OneBasedArray {
     static_assert(Capacity > 0);
-    std::array<Element, Capacity> items;
+    std::array<Element, static_cast<std::size_t>(Capacity)> items;
 
     Element& operator[](int index)
     {

@@ -194,10 +194,11 @@ TEST(SolveLinEq, NamesTheFirstFaultOfTheTextbookOrder)
             for (int j = 1; j <= N; ++j)
                 A[i][j] = static_cast<double>(static_cast<int>(random() % 3) - 1);
         }
+        auto anyIndex = [&random, N] { return 1 + static_cast<int>(random() % static_cast<std::uint64_t>(N)); };
         if (random() % 3 == 0)
-            A[1 + random() % N][1 + random() % N] = (random() % 2) ? 1e-308 : 1e308;
+            A[anyIndex()][anyIndex()] = (random() % 2) ? 1e-308 : 1e308;
         if (random() % 3 == 0)
-            B[1 + random() % N] = 1e308;
+            B[anyIndex()] = 1e308;
         const TextbookResult expected = TextbookSolve(A, B, N);
         TVector X = Filled(0.25);
         const std::optional<FaultKind> fault = SolveFault(A, X, B, N);

@@ -44,11 +44,11 @@ TEST_F(ResultFileTest, HeaderLabelsAreFortyTwoBytesWithTheValueAfter)
     ASSERT_TRUE(WriteHeader(DefaultConditions(path.string())));
     const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 14u);
-    for (int line = 0; line < 11; ++line) {
+    for (std::size_t line = 0; line < 11; ++line) {
         EXPECT_EQ(lines[line].substr(39, 3), "=  ") << "line " << line + 1;
         EXPECT_NE(lines[line][42], ' ') << "line " << line + 1;
     }
-    for (int line : {1, 2, 4, 7, 8})
+    for (std::size_t line : {1u, 2u, 4u, 7u, 8u})
         EXPECT_NE(lines[line].find(DegreeCelsius), std::string::npos) << "line " << line + 1;
     EXPECT_NE(lines[9].find(CapitalDelta), std::string::npos);
     EXPECT_TRUE(lines[11].empty());
