@@ -388,26 +388,50 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     return values;
 }
 
+double ExactDeviation(double march, double exact) { return Store(Extended(march) - exact); }
+
+double ExactValueOf(const TExactValues& values, TargetQuantity quantity)
+{
+    switch (quantity) {
+    case TargetQuantity::Axis:
+        return values.Axis;
+    case TargetQuantity::Surface:
+        return values.Surface;
+    case TargetQuantity::Mean:
+        break;
+    }
+    return values.Mean;
+}
+
+TLargestDeviation LargestDeviation(std::span<const double> z, std::span<const double> march,
+                                   const std::vector<TExactValues>& exact, TargetQuantity quantity)
+{
+    TLargestDeviation largest;
+    const std::size_t rows = std::min({z.size(), march.size(), exact.size()});
+    for (std::size_t k = 1; k < rows; ++k) {
+        if (!exact[k].Converged)
+            continue;
+        const double deviation = ExactDeviation(march[k], ExactValueOf(exact[k], quantity));
+        if (largest.Row == 0 || std::fabs(deviation) > std::fabs(largest.Deviation))
+            largest = {deviation, z[k], static_cast<std::int32_t>(k + 1)};
+    }
+    return largest;
+}
+
 TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& c, TExactSolution& exact)
 {
     TExactComparison comparison;
-    comparison.Rows = ExactAlongPath(std::span<const double>(table.Z.items.data(), static_cast<std::size_t>(table.RowCount)), exact);
-    auto consider = [](TLargestDeviation& largest, double march, double exactValue, double z, std::int32_t row) {
-        const double deviation = Store(Extended(march) - exactValue);
-        if (largest.Row == 0 || std::fabs(deviation) > std::fabs(largest.Deviation))
-            largest = {deviation, z, row};
+    const auto rows = static_cast<std::size_t>(table.RowCount);
+    const std::span<const double> z(table.Z.items.data(), rows);
+    comparison.Rows = ExactAlongPath(z, exact);
+    for (std::size_t k = 1; k < rows; ++k)
+        comparison.Complete = comparison.Complete && comparison.Rows[k].Converged;
+    const auto column = [&](TargetQuantity quantity) {
+        const OneBasedArray<double, MaxRows> values = TableColumn(table, c.Layers, quantity);
+        return std::vector<double>(values.items.begin(), values.items.begin() + static_cast<std::ptrdiff_t>(rows));
     };
-    for (std::int32_t i = 1; i <= table.RowCount; ++i) {
-        const TExactValues& values = comparison.Rows[static_cast<std::size_t>(i - 1)];
-        if (i == 1)
-            continue;
-        if (!values.Converged) {
-            comparison.Complete = false;
-            continue;
-        }
-        consider(comparison.Axis, table.T[i][1], values.Axis, table.Z[i], i);
-        consider(comparison.Surface, table.T[i][c.Layers + 1], values.Surface, table.Z[i], i);
-        consider(comparison.Mean, table.TAV[i], values.Mean, table.Z[i], i);
-    }
+    comparison.Axis = LargestDeviation(z, column(TargetQuantity::Axis), comparison.Rows, TargetQuantity::Axis);
+    comparison.Surface = LargestDeviation(z, column(TargetQuantity::Surface), comparison.Rows, TargetQuantity::Surface);
+    comparison.Mean = LargestDeviation(z, column(TargetQuantity::Mean), comparison.Rows, TargetQuantity::Mean);
     return comparison;
 }

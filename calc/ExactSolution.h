@@ -102,6 +102,18 @@ struct TLargestDeviation {
     std::int32_t Row = 0;   // 0 when no row could be compared
 };
 
+// March minus exact, as stored.
+double ExactDeviation(double march, double exact);
+
+// The exact value of one quantity.
+double ExactValueOf(const TExactValues& values, TargetQuantity quantity);
+
+// Where march (one value per row of the path z) strays furthest from the
+// exact values of the same rows, after the first row (the initial
+// temperature in both) and among the rows whose sums settled.
+TLargestDeviation LargestDeviation(std::span<const double> z, std::span<const double> march,
+                                   const std::vector<TExactValues>& exact, TargetQuantity quantity);
+
 struct TExactComparison {
     std::vector<TExactValues> Rows; // Rows[i - 1] belongs to table row i
     TLargestDeviation Axis;

@@ -57,9 +57,7 @@ void PrintExact(const TExactComparison& comparison, double biot, const TInputCon
             Print(std::string("  ") + name + "  -");
             continue;
         }
-        Print(std::string("  ") + name + "  " + (deviation.Deviation > 0 ? "+" : "") +
-              Temperature(deviation.Deviation, symbol) + " C at z = " + DecimalText(deviation.Z, zDecimals, symbol) +
-              " cm");
+        Print(std::string("  ") + name + "  " + DeviationText(deviation, zDecimals, symbol));
     }
     if (table.RowCount >= 2) {
         const TExactValues& first = comparison.Rows[1];

@@ -68,6 +68,11 @@ Range DataRange(const Chart& chart, bool horizontal)
             range.Add(line.value);
     for (const ChartMark& mark : chart.marks)
         range.Add(horizontal ? mark.point.x() : mark.point.y());
+    if (!range.Empty() && axis.margin > 0) {
+        const double room = (range.high - range.low) * axis.margin;
+        range.low -= room;
+        range.high += room;
+    }
     if (axis.from)
         range.Add(*axis.from);
     if (axis.to)
@@ -288,20 +293,54 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
         layout.texts.push_back({QRectF(layout.plot.left(), layout.plot.top() - labelGap - 2 * line, layout.plot.width(), line),
                                 Elided(metrics, chart.top.title, layout.plot.width())});
     }
+    // Mark labels: beside the mark where that is free, else in the first free
+    // place on rings of growing distance, with a leader line back to it.
+    const double markRadius = layout.fontPixels * 0.25 * 1.6;
+    std::vector<QRectF> taken;
+    for (const ChartMark& mark : chart.marks) {
+        const QPointF at = layout.ToPixel(mark.point);
+        taken.emplace_back(at.x() - markRadius, at.y() - markRadius, 2 * markRadius, 2 * markRadius);
+    }
     for (const ChartMark& mark : chart.marks) {
         if (mark.label.isEmpty())
             continue;
         const QPointF at = layout.ToPixel(mark.point);
         const QString text = Elided(metrics, mark.label, layout.plot.width());
-        const double labelWidth = metrics.horizontalAdvance(text);
-        double labelLeft = at.x() + line * 0.5;
-        if (labelLeft + labelWidth > layout.plot.right())
-            labelLeft = at.x() - line * 0.5 - labelWidth;
-        labelLeft = std::clamp(labelLeft, layout.plot.left(), std::max(layout.plot.left(), layout.plot.right() - labelWidth));
-        const double labelTop =
-            std::clamp(at.y() - line * 1.3, layout.plot.top(), std::max(layout.plot.top(), layout.plot.bottom() - line));
-        layout.texts.push_back({QRectF(labelLeft, labelTop, labelWidth, line), text, false, false,
-                                Qt::AlignLeft | Qt::AlignVCenter});
+        const double labelWidth = metrics.horizontalAdvance(text) + 2;
+        auto placed = [&](double dx, double dy) {
+            // dx, dy: the label's nearest corner from the mark, in lines.
+            const double labelLeft = dx >= 0 ? at.x() + dx * line : at.x() + dx * line - labelWidth;
+            const double labelTop = dy >= 0 ? at.y() + dy * line : at.y() + dy * line - line;
+            return QRectF(
+                std::clamp(labelLeft, layout.plot.left(), std::max(layout.plot.left(), layout.plot.right() - labelWidth)),
+                std::clamp(labelTop, layout.plot.top(), std::max(layout.plot.top(), layout.plot.bottom() - line)),
+                labelWidth, line);
+        };
+        auto free = [&](const QRectF& candidate) {
+            return std::none_of(taken.begin(), taken.end(),
+                                [&](const QRectF& other) { return other.intersects(candidate); });
+        };
+        QRectF chosen = placed(0.4, -0.3);
+        bool moved = false;
+        if (!free(chosen)) {
+            bool found = false;
+            for (int ring = 1; ring <= 8 && !found; ++ring)
+                for (const QPointF direction : {QPointF(0.4, -1.0), QPointF(-0.4, -1.0), QPointF(0.4, 1.0), QPointF(-0.4, 1.0)}) {
+                    const QRectF candidate = placed(direction.x(), direction.y() * (ring * 1.1 - 0.6));
+                    if (free(candidate)) {
+                        chosen = candidate;
+                        found = moved = true;
+                        break;
+                    }
+                }
+        }
+        taken.push_back(chosen);
+        if (moved || !chosen.adjusted(-line, -line, line, line).contains(at)) {
+            const QPointF end(std::clamp(at.x(), chosen.left(), chosen.right()),
+                              at.y() < chosen.top() ? chosen.top() : chosen.bottom());
+            layout.leaders.emplace_back(at, end);
+        }
+        layout.texts.push_back({chosen, text, false, false, Qt::AlignLeft | Qt::AlignVCenter, mark.colour.darker(130)});
     }
     return layout;
 }
@@ -379,11 +418,22 @@ void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
                 painter.drawEllipse(layout.ToPixel(point), markerRadius, markerRadius);
         }
     }
-    for (const ChartMark& mark : chart.marks) {
-        painter.setPen(QPen(Qt::black, unit));
-        painter.setBrush(mark.colour);
-        painter.drawEllipse(layout.ToPixel(mark.point), markerRadius * 1.3, markerRadius * 1.3);
-    }
+    // Filled marks first, rings over them, so that one at nearly the same
+    // place as another still shows.
+    for (const bool hollow : {false, true})
+        for (const ChartMark& mark : chart.marks) {
+            if (mark.hollow != hollow)
+                continue;
+            if (hollow) {
+                painter.setPen(QPen(mark.colour, unit * 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(layout.ToPixel(mark.point), markerRadius * 2, markerRadius * 2);
+            } else {
+                painter.setPen(QPen(Qt::black, unit));
+                painter.setBrush(mark.colour);
+                painter.drawEllipse(layout.ToPixel(mark.point), markerRadius * 1.3, markerRadius * 1.3);
+            }
+        }
     painter.restore();
     painter.setPen(axisPen);
     painter.setBrush(Qt::NoBrush);
@@ -407,11 +457,15 @@ void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
         }
     }
 
-    painter.setPen(Qt::black);
+    painter.setPen(QPen(QColor(0x77, 0x77, 0x77), unit));
+    for (const QLineF& leader : layout.leaders)
+        painter.drawLine(leader);
+
     const QFont font = ChartFont(layout.fontPixels);
     const QFont titleFont = ChartFont(layout.fontPixels * 1.2, true);
     for (const ChartText& text : layout.texts) {
         painter.setFont(text.bold ? titleFont : font);
+        painter.setPen(text.colour);
         if (text.vertical) {
             painter.save();
             painter.translate(text.rect.center());

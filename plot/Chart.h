@@ -5,6 +5,7 @@
 // the drawing.
 
 #include <QColor>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -21,6 +22,7 @@ struct ChartSeries {
     QColor colour = Qt::black;
     Qt::PenStyle style = Qt::SolidLine; // so that the series still differ in print
     bool markPoints = false;      // a small circle at every point
+    friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
 };
 
 // A reference line across the whole plot: horizontal at y = value, or
@@ -31,13 +33,19 @@ struct ChartLine {
     QString name;                 // the legend's text; empty keeps it out of the legend
     QColor colour = Qt::darkGray;
     Qt::PenStyle style = Qt::DashLine;
+    friend bool operator==(const ChartLine&, const ChartLine&) = default;
 };
 
-// A point drawn as a filled circle with an optional label beside it.
+// A point drawn as a filled circle (or, hollow, as a ring around it, so that
+// a dot and a ring at nearly the same place both show) with an optional
+// label beside it. Labels are placed so that none covers another label or a
+// mark; one moved away from its mark gets a leader line.
 struct ChartMark {
     QPointF point;
     QString label;
     QColor colour = Qt::black;
+    bool hollow = false;
+    friend bool operator==(const ChartMark&, const ChartMark&) = default;
 };
 
 struct ChartAxis {
@@ -47,6 +55,10 @@ struct ChartAxis {
     std::optional<double> from;
     std::optional<double> to;
     bool exact = false;
+    // Room added beyond the data on each side, as a fraction of its span, so
+    // that no curve or line runs along the frame.
+    double margin = 0.0;
+    friend bool operator==(const ChartAxis&, const ChartAxis&) = default;
 };
 
 // A second scale along the top edge for the same x: shown = x * factor
@@ -54,6 +66,7 @@ struct ChartAxis {
 struct ChartScale {
     QString title;
     double factor = 0.0;
+    friend bool operator==(const ChartScale&, const ChartScale&) = default;
 };
 
 struct Chart {
@@ -65,6 +78,7 @@ struct Chart {
     std::vector<ChartLine> lines;
     std::vector<ChartMark> marks;
     QChar decimalSymbol = QLatin1Char('.');
+    friend bool operator==(const Chart&, const Chart&) = default;
 };
 
 // Colours that stay distinct for colour-blind readers, and dash patterns
@@ -94,6 +108,7 @@ struct ChartText {
     bool bold = false;
     bool vertical = false;
     Qt::Alignment alignment = Qt::AlignCenter;
+    QColor colour = Qt::black;
 };
 // A legend's line sample, for series (line = false) or reference line
 // (line = true) number index.
@@ -108,6 +123,7 @@ struct ChartLayout {
     ChartTicks x, y, top;
     std::vector<ChartText> texts;
     std::vector<ChartLegendSample> samples;
+    std::vector<QLineF> leaders; // from a mark to its label moved away from it
     double fontPixels = 12.0;
     QPointF ToPixel(QPointF value) const;
     QPointF ToValue(QPointF pixel) const;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/NumberText.h"
+#include "run/AnswerText.h"
 #include "report/ResultCsv.h"
 
 namespace {
@@ -151,12 +152,17 @@ void AddTarget(Chart& chart, const TTargetAnswers& answers, QChar decimalSymbol)
     line.colour = ChartColour(3);
     line.style = Qt::DashLine;
     chart.lines.push_back(line);
+    // Each crossing labelled with its z; the exact ones as rings, so that a
+    // march and an exact crossing a hair apart both show.
+    auto label = [&](const TTargetCrossing& crossing) { return Text(Figure(crossing.Z, Latin(decimalSymbol))); };
     for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
         const int colour = ColourIndex(TargetQuantities[q]);
         if (answers.March[q].Reached)
-            chart.marks.push_back({QPointF(answers.March[q].Z, answers.Target), QString(), ChartColour(colour)});
+            chart.marks.push_back(
+                {QPointF(answers.March[q].Z, answers.Target), label(answers.March[q]), ChartColour(colour)});
         if (answers.WithExact && answers.Exact[q].Reached)
-            chart.marks.push_back({QPointF(answers.Exact[q].Z, answers.Target), QString(), ExactShade(colour)});
+            chart.marks.push_back(
+                {QPointF(answers.Exact[q].Z, answers.Target), label(answers.Exact[q]), ExactShade(colour), true});
     }
 }
 
@@ -171,6 +177,9 @@ Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRo
     chart.decimalSymbol = decimalSymbol;
     chart.x.title = QStringLiteral("Z (cm)");
     chart.y.title = QStringLiteral("Temperature (%1)").arg(Celsius);
+    // Room above and below, so that the surroundings' line and the start
+    // never run along the frame.
+    chart.y.margin = 0.04;
     chart.top.factor = SecondsPerCentimetre(curves.speed);
     chart.top.title = QStringLiteral("Time t = Z / v (s)");
     chart.series.push_back(Series(QStringLiteral("Axis T1"), curves.z, curves.axis, 0));
@@ -196,33 +205,78 @@ Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRo
     return chart;
 }
 
-Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row)
+Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row, bool wholeRun)
 {
     Chart chart;
     chart.title = QStringLiteral("Radial profile");
     chart.decimalSymbol = decimalSymbol;
     chart.x.title = QStringLiteral("Radius r (cm)");
     chart.y.title = QStringLiteral("Temperature (%1)").arg(Celsius);
-    double low = curves.outerTemperature;
-    double high = curves.outerTemperature;
-    for (const std::vector<double>& profile : curves.profiles)
-        for (double value : profile) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    chart.y.from = low;
-    chart.y.to = high;
     if (!curves.radius.empty()) {
         chart.x.from = curves.radius.front();
         chart.x.to = curves.radius.back();
     }
-    if (row >= 1 && row <= static_cast<int>(curves.profiles.size())) {
+    const bool rowShown = row >= 1 && row <= static_cast<int>(curves.profiles.size());
+    if (wholeRun || !rowShown) {
+        // Every row's range and the surroundings, so that moving from row to
+        // row shows the change.
+        double low = curves.outerTemperature;
+        double high = curves.outerTemperature;
+        for (const std::vector<double>& profile : curves.profiles)
+            for (double value : profile) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        chart.y.from = low;
+        chart.y.to = high;
+        chart.y.margin = 0.04;
+        chart.lines.push_back(Surroundings(curves, decimalSymbol));
+    } else {
+        // The row's own range with room around it: the difference between
+        // the axis and the surface is often a fraction of a degree.
+        const std::vector<double>& profile = curves.profiles[static_cast<std::size_t>(row - 1)];
+        const auto [lowest, highest] = std::minmax_element(profile.begin(), profile.end());
+        const double span = *highest - *lowest;
+        const double room = span > 0.01 ? span * 0.15 : 0.05;
+        chart.y.from = *lowest - room;
+        chart.y.to = *highest + room;
+        chart.title = QStringLiteral("Radial profile (axis fitted to the row)");
+    }
+    if (rowShown) {
         ChartSeries series = Series(RowDescription(curves, decimalSymbol, row), curves.radius,
                                     curves.profiles[static_cast<std::size_t>(row - 1)], 0);
         series.markPoints = true;
         chart.series.push_back(std::move(series));
     }
-    chart.lines.push_back(Surroundings(curves, decimalSymbol));
+    return chart;
+}
+
+Chart DeviationChart(const TDeviationPath& deviations, QChar decimalSymbol, int zDecimals)
+{
+    Chart chart;
+    chart.title = QStringLiteral("March minus exact solution");
+    chart.decimalSymbol = decimalSymbol;
+    chart.x.title = QStringLiteral("Z (cm)");
+    chart.y.title = QStringLiteral("Deviation (%1)").arg(Celsius);
+    chart.y.margin = 0.08;
+    ChartLine zero;
+    zero.orientation = Qt::Horizontal;
+    zero.value = 0.0;
+    zero.colour = QColor(0x55, 0x55, 0x55);
+    zero.style = Qt::SolidLine;
+    chart.lines.push_back(zero);
+    const char* const names[] = {"Mean TAV", "Axis T1", "Surface T11"};
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const int colour = ColourIndex(TargetQuantities[q]);
+        chart.series.push_back(Series(QString::fromLatin1(names[q]), deviations.Z, deviations.Deviation[q], colour));
+        const TLargestDeviation& largest = deviations.Largest[q];
+        if (largest.Row != 0)
+            chart.marks.push_back({QPointF(largest.Z, largest.Deviation),
+                                   QStringLiteral("%1 %2").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])),
+                                                             Text(DeviationText(largest, zDecimals, Latin(decimalSymbol),
+                                                                                "\u2103"))),
+                                   ChartColour(colour)});
+    }
     return chart;
 }
 

@@ -50,9 +50,15 @@ double SecondsPerCentimetre(double speed);
 // both draw this chart.
 Chart CoolingChart(const ResultCurves& curves, QChar decimalSymbol, int markedRow = 0,
                    const TExactPath* exact = nullptr, const TTargetAnswers* target = nullptr);
-// The profile of row (1-based), on a temperature axis that covers every
-// row, so that moving from row to row shows the change.
-Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row);
+// The profile of row (1-based), on a temperature axis fitted to the row's
+// own range, or with wholeRun on one that covers every row and the
+// surroundings, so that moving from row to row shows the change.
+Chart ProfileChart(const ResultCurves& curves, QChar decimalSymbol, int row, bool wholeRun = false);
+
+// The march minus the exact solution along the path for the mean, the axis
+// and the surface, with the largest deviation of each marked and stated (z
+// with zDecimals decimals).
+Chart DeviationChart(const TDeviationPath& deviations, QChar decimalSymbol, int zDecimals);
 
 // "Row 8 of 41: Z = 35.0 cm, t = 0.32 s"
 QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row);

@@ -29,9 +29,9 @@ std::string TargetAnswerText(const TTargetAnswers& answers, std::size_t q, doubl
     return text;
 }
 
-std::string TargetRefusalText(double target, const TInputConditions& c, char decimalSymbol)
+std::string TargetRefusalText(double target, const TInputConditions& c, char decimalSymbol, const std::string& celsius)
 {
-    auto text = [decimalSymbol](double value) { return SignificantText(value, 15, decimalSymbol) + " C"; };
+    auto text = [&](double value) { return SignificantText(value, 15, decimalSymbol) + " " + celsius; };
     const bool heating = c.InitialTemperature < c.OuterTemperature;
     const double low = heating ? c.InitialTemperature : c.OuterTemperature;
     const double high = heating ? c.OuterTemperature : c.InitialTemperature;
@@ -39,6 +39,12 @@ std::string TargetRefusalText(double target, const TInputConditions& c, char dec
     const std::string highText = text(high) + (heating ? " (surroundings)" : " (initial temperature)");
     return "Target temperature " + text(target) + " is outside the range from " + lowText + " to " + highText +
            ": the bar never reaches it";
+}
+
+std::string DeviationText(const TLargestDeviation& deviation, int zDecimals, char symbol, const std::string& celsius)
+{
+    return (deviation.Deviation > 0 ? "+" : "") + DecimalText(deviation.Deviation, 2, symbol) + " " + celsius +
+           " at z = " + DecimalText(deviation.Z, zDecimals, symbol) + " cm";
 }
 
 std::string NotATemperatureText(char decimalSymbol)

@@ -32,10 +32,16 @@ std::string TargetAnswerText(const TTargetAnswers& answers, std::size_t q, doubl
 
 // Why a target temperature is refused: it lies outside the range between the
 // initial and the surroundings' temperature, so the bar never reaches it.
-std::string TargetRefusalText(double target, const TInputConditions& conditions, char decimalSymbol);
+std::string TargetRefusalText(double target, const TInputConditions& conditions, char decimalSymbol,
+                              const std::string& celsius = "C");
 
 // Why a typed target is refused before any range is considered.
 std::string NotATemperatureText(char decimalSymbol);
+
+// "+8.19 C at z = 5 cm": a largest deviation of the march from the exact
+// solution, z with zDecimals decimals, in the given sign of the degree.
+std::string DeviationText(const TLargestDeviation& deviation, int zDecimals, char decimalSymbol,
+                          const std::string& celsius = "C");
 
 // Why exact curves start late or are missing: empty when every row has one.
 std::string ExactLeftOutText(const TExactPath& exact, char decimalSymbol);

@@ -1,5 +1,7 @@
 #include "run/PathAnswers.h"
 
+#include <algorithm>
+
 const std::vector<double>& TPathColumns::Of(TargetQuantity quantity) const
 {
     switch (quantity) {
@@ -67,4 +69,21 @@ TExactPath ExactPathOf(std::span<const double> z, const std::vector<TExactValues
         path.Mean.push_back(values[k].Mean);
     }
     return path;
+}
+
+TDeviationPath DeviationsOf(const TPathColumns& path, const std::vector<TExactValues>& exact)
+{
+    TDeviationPath deviations;
+    const std::size_t rows = std::min(path.Z.size(), exact.size());
+    for (std::size_t k = 1; k < rows; ++k) {
+        if (!exact[k].Converged)
+            continue;
+        deviations.Z.push_back(path.Z[k]);
+        for (std::size_t q = 0; q < TargetQuantities.size(); ++q)
+            deviations.Deviation[q].push_back(
+                ExactDeviation(path.Of(TargetQuantities[q])[k], ExactValueOf(exact[k], TargetQuantities[q])));
+    }
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q)
+        deviations.Largest[q] = LargestDeviation(path.Z, path.Of(TargetQuantities[q]), exact, TargetQuantities[q]);
+    return deviations;
 }

@@ -51,5 +51,17 @@ struct TExactPath {
 };
 
 TExactPath ExactPathOf(std::span<const double> z, TExactSolution& exact);
+
+// March minus exact along a path, for each quantity in the order of
+// TargetQuantities, at the rows where the exact sums settled (the first row,
+// the initial temperature in both, left out), with the largest of each.
+struct TDeviationPath {
+    std::vector<double> Z;
+    std::array<std::vector<double>, 3> Deviation;
+    std::array<TLargestDeviation, 3> Largest{};
+};
+
+// exact: the exact values at every row of path (ExactAlongPath).
+TDeviationPath DeviationsOf(const TPathColumns& path, const std::vector<TExactValues>& exact);
 // The same from values already summed along the path (ExactAlongPath).
 TExactPath ExactPathOf(std::span<const double> z, const std::vector<TExactValues>& values);

@@ -214,7 +214,18 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     coolingLayout->addWidget(CoolingView, 1);
     coolingLayout->addLayout(targetLine);
     coolingLayout->addWidget(CrossingsLabel);
-    ProfileView = new TChartView(Tabs);
+    ProfilePage = new QWidget(Tabs);
+    ProfileView = new TChartView(ProfilePage);
+    WholeRangeCheck = new QCheckBox(QStringLiteral("&Whole run's temperature range"), ProfilePage);
+    WholeRangeCheck->setToolTip(QStringLiteral("Off: the axis fits the row shown, so that the difference between the "
+                                               "axis and the surface shows"));
+    auto* profileLayout = new QVBoxLayout(ProfilePage);
+    profileLayout->setContentsMargins(0, 0, 0, 4);
+    profileLayout->addWidget(ProfileView, 1);
+    profileLayout->addWidget(WholeRangeCheck);
+    DeviationView = new TChartView(Tabs);
+    DeviationView->setToolTip(QStringLiteral("The march minus the exact solution of the same model: the error of the "
+                                             "march's steps"));
     Table = new QTableWidget(Tabs);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
@@ -222,7 +233,8 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     Inputs = new QTableWidget(Tabs);
     Inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabs->addTab(CoolingPage, QStringLiteral("&Cooling curves"));
-    Tabs->addTab(ProfileView, QStringLiteral("&Radial profile"));
+    Tabs->addTab(DeviationView, QStringLiteral("&Deviation from exact"));
+    Tabs->addTab(ProfilePage, QStringLiteral("&Radial profile"));
     Tabs->addTab(Table, QStringLiteral("&Table"));
     Tabs->addTab(Inputs, QStringLiteral("&Inputs"));
 
@@ -268,6 +280,8 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
         DrawCooling();
     };
     connect(ExactCheck, &QCheckBox::toggled, this, targetChanged);
+    connect(WholeRangeCheck, &QCheckBox::toggled, this,
+            [this](bool whole) { ProfileView->SetChart(ProfileChart(curves_, decimalSymbol_, row_, whole)); });
     connect(TargetEdit, &QLineEdit::textChanged, this, targetChanged);
     connect(RowSlider, &QSlider::valueChanged, this, [this](int row) { SelectRow(row); });
     connect(CoolingView, &TChartView::Clicked, this, [this](QPointF value) {
@@ -297,17 +311,25 @@ void TResultsViewer::Show(TResultFileContents contents)
     fromMarch_ = table != nullptr;
     curves_ = table ? CurvesOf(contents_.Conditions, *table) : CurvesOf(contents_);
     exactPath_ = {};
+    deviations_ = {};
     exact_.reset();
     try {
         exact_ = std::make_unique<TExactSolution>(contents_.Conditions);
-        exactPath_ = ExactPathOf(curves_.z, *exact_);
+        const std::vector<TExactValues> exactRows = ExactAlongPath(curves_.z, *exact_);
+        exactPath_ = ExactPathOf(curves_.z, exactRows);
+        deviations_ = DeviationsOf(PathOf(curves_), exactRows);
     } catch (const std::exception&) {
         // Inputs far outside what the program accepts today: the march's
         // curves still show, the exact ones do not.
         exact_.reset();
         exactPath_ = {};
+        deviations_ = {};
     }
     ExactCheck->setEnabled(exact_ != nullptr);
+    const bool heating = contents_.Conditions.OuterTemperature > contents_.Conditions.InitialTemperature;
+    Tabs->setTabText(Tabs->indexOf(CoolingPage), heating ? QStringLiteral("&Heating curves") : QStringLiteral("&Cooling curves"));
+    Tabs->setTabEnabled(Tabs->indexOf(DeviationView), exact_ != nullptr);
+    DeviationView->SetChart(DeviationChart(deviations_, decimalSymbol_, DecimalsForStep(contents_.Conditions.Increment)));
     FindCrossings();
     const int rows = static_cast<int>(curves_.z.size());
     // A new viewer starts half-way along, where the profile has taken shape.
@@ -340,7 +362,7 @@ void TResultsViewer::SelectRow(int row)
     }
     RowLabel->setText(RowDescription(curves_, decimalSymbol_, row));
     DrawCooling();
-    ProfileView->SetChart(ProfileChart(curves_, decimalSymbol_, row));
+    ProfileView->SetChart(ProfileChart(curves_, decimalSymbol_, row, WholeRangeCheck->isChecked()));
 }
 
 void TResultsViewer::FindCrossings()
@@ -355,7 +377,7 @@ void TResultsViewer::FindCrossings()
         if (!target) {
             lines << QStringLiteral("\"%1\" is %2").arg(typed, QString::fromStdString(NotATemperatureText(symbol)));
         } else if (!TargetWithinRange(*target, conditions)) {
-            lines << QString::fromStdString(TargetRefusalText(*target, conditions, symbol));
+            lines << QString::fromStdString(TargetRefusalText(*target, conditions, symbol, "\u2103"));
         } else {
             const bool withExact = exact_ && ExactCheck->isChecked();
             try {
@@ -467,6 +489,14 @@ void TResultsViewer::CopySelection() const
     QApplication::clipboard()->setText(text);
 }
 
+void TResultsViewer::Written(const QString& name)
+{
+    StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
+    // A file written into the folder the main window lists shows there now.
+    if (FileList && QFileInfo(name).absoluteDir() == QDir(FileList->Directory()))
+        FileList->Reread();
+}
+
 QString TResultsViewer::Suggestion(const QString& suffix) const
 {
     const QFileInfo info(path_);
@@ -482,13 +512,15 @@ void TResultsViewer::ExportPicture(ChartFormat format)
     if (name.isEmpty())
         return;
     // The cooling chart without the row cursor, which belongs to the window.
-    const Chart chart = Tabs->currentWidget() == ProfileView ? ProfileView->CurrentChart() : CoolingChartShown(0);
+    const Chart chart = Tabs->currentWidget() == ProfilePage     ? ProfileView->CurrentChart()
+                        : Tabs->currentWidget() == DeviationView ? DeviationView->CurrentChart()
+                                                                 : CoolingChartShown(0);
     QString reason;
     if (!WriteChartFile(chart, ExportSize, format, name, reason)) {
         ShowMessage(Local(QStringLiteral("Cannot write the picture \"%1\": %2").arg(name, reason)));
         return;
     }
-    StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
+    Written(name);
 }
 
 void TResultsViewer::ExportCsv()
@@ -502,7 +534,7 @@ void TResultsViewer::ExportCsv()
         ShowMessage(Local(QStringLiteral("Cannot write the table \"%1\": %2").arg(name, QString::fromLocal8Bit(reason))));
         return;
     }
-    StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
+    Written(name);
 }
 
 TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow)
@@ -558,8 +590,11 @@ std::vector<TResultsViewer*> OpenResultsViewers()
 void AttachResultsViewers(QWidget* mainWindow, TFileListBox* fileList)
 {
     fileList->setToolTip(QStringLiteral("Double-click a result file to view its curves and table"));
-    QObject::connect(fileList, &TFileListBox::FileActivated, mainWindow, [mainWindow](const QString& path) {
-        RunReportingErrors([&] { OpenResultsViewer(path, mainWindow); });
+    QObject::connect(fileList, &TFileListBox::FileActivated, mainWindow, [mainWindow, fileList](const QString& path) {
+        RunReportingErrors([&] {
+            if (TResultsViewer* viewer = OpenResultsViewer(path, mainWindow))
+                viewer->FileList = fileList;
+        });
     });
     new TMainWindowWatch(mainWindow);
 }

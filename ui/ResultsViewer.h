@@ -89,7 +89,12 @@ public:
     QCheckBox* ExactCheck;
     QLineEdit* TargetEdit;
     QLabel* CrossingsLabel;
+    QWidget* ProfilePage; // the profile with its range toggle
     TChartView* ProfileView;
+    QCheckBox* WholeRangeCheck;
+    TChartView* DeviationView;
+    // The main window's file list, re-read when an export lands in its folder.
+    TFileListBox* FileList = nullptr;
     QTableWidget* Table;
     QTableWidget* Inputs;
     QSlider* RowSlider;
@@ -107,6 +112,7 @@ private:
     void FillInputs();
     void CopySelection() const;
     QString Suggestion(const QString& suffix) const;
+    void Written(const QString& name);
 
     QString path_;
     TResultFileContents contents_;
@@ -114,6 +120,7 @@ private:
     // Null when the file's inputs give no exact solution.
     std::unique_ptr<TExactSolution> exact_;
     TExactPath exactPath_;
+    TDeviationPath deviations_;
     std::optional<TTargetAnswers> crossings_;
     bool fromMarch_ = false;
     int row_ = 0;

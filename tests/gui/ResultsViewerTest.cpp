@@ -443,10 +443,10 @@ void ResultsViewerTest::targetLineAndLabel_data()
     QTest::newRow("the initial temperature: at z = 0") << QStringLiteral("190") << true << 6 << QStringLiteral("Mean TAV: z = 0 cm, t = 0 s");
     QTest::newRow("above the initial temperature")
         << QStringLiteral("250") << false << 0
-        << QString::fromStdString("Target temperature 250 C is outside the range from 28 C (surroundings) to 190 C "
-                                  "(initial temperature): the bar never reaches it");
+        << QStringLiteral("Target temperature 250 \u2103 is outside the range from 28 \u2103 (surroundings) to 190 "
+                          "\u2103 (initial temperature): the bar never reaches it");
     QTest::newRow("below the surroundings") << QStringLiteral(" 27.5 ") << false << 0
-                                            << QStringLiteral("Target temperature 27.5 C is outside the range");
+                                            << QStringLiteral("Target temperature 27.5 \u2103 is outside the range");
     QTest::newRow("not a number") << QStringLiteral("60,5") << false << 0
                                   << QStringLiteral("\"60,5\" is not a temperature written with the decimal symbol '.'");
     QTest::newRow("empty: no target") << QStringLiteral("  ") << false << 0 << QString();
