@@ -100,6 +100,23 @@ ChartTicks FittingTicks(const Range& range, bool exact, double length, const std
     return ticks;
 }
 
+// Whether any of the segments runs through the rectangle.
+bool CrossesCurves(const QRectF& rect, const std::vector<QLineF>& segments)
+{
+    const QLineF edges[] = {{rect.topLeft(), rect.topRight()}, {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()}, {rect.bottomLeft(), rect.topLeft()}};
+    for (const QLineF& segment : segments) {
+        if (!QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1).intersects(rect))
+            continue;
+        if (rect.contains(segment.p1()) || rect.contains(segment.p2()))
+            return true;
+        for (const QLineF& edge : edges)
+            if (segment.intersects(edge) == QLineF::BoundedIntersection)
+                return true;
+    }
+    return false;
+}
+
 QString Elided(const QFontMetricsF& metrics, const QString& text, double width)
 {
     return metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width));
@@ -297,6 +314,11 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
     // place on rings of growing distance, with a leader line back to it.
     const double markRadius = layout.fontPixels * 0.25 * 1.6;
     std::vector<QRectF> taken;
+    std::vector<QLineF> curveSegments;
+    if (std::any_of(chart.marks.begin(), chart.marks.end(), [](const ChartMark& m) { return !m.label.isEmpty(); }))
+        for (const ChartSeries& series : chart.series)
+            for (std::size_t index = 1; index < series.points.size(); ++index)
+                curveSegments.emplace_back(layout.ToPixel(series.points[index - 1]), layout.ToPixel(series.points[index]));
     for (const ChartMark& mark : chart.marks) {
         const QPointF at = layout.ToPixel(mark.point);
         taken.emplace_back(at.x() - markRadius, at.y() - markRadius, 2 * markRadius, 2 * markRadius);
@@ -320,27 +342,33 @@ ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* de
             return std::none_of(taken.begin(), taken.end(),
                                 [&](const QRectF& other) { return other.intersects(candidate); });
         };
-        QRectF chosen = placed(0.4, -0.3);
-        bool moved = false;
-        if (!free(chosen)) {
-            bool found = false;
-            for (int ring = 1; ring <= 8 && !found; ++ring)
-                for (const QPointF direction : {QPointF(0.4, -1.0), QPointF(-0.4, -1.0), QPointF(0.4, 1.0), QPointF(-0.4, 1.0)}) {
-                    const QRectF candidate = placed(direction.x(), direction.y() * (ring * 1.1 - 0.6));
-                    if (free(candidate)) {
-                        chosen = candidate;
-                        found = moved = true;
-                        break;
-                    }
+        // Beside the mark first; then on rings of growing distance; first
+        // where no curve runs, then anywhere no other label or mark is.
+        std::vector<QRectF> candidates{placed(0.4, -0.3)};
+        for (int ring = 1; ring <= 8; ++ring)
+            for (const QPointF direction : {QPointF(0.4, -1.0), QPointF(-0.4, 1.0), QPointF(-0.4, -1.0), QPointF(0.4, 1.0)})
+                candidates.push_back(placed(direction.x(), direction.y() * (ring * 1.1 - 0.6)));
+        QRectF chosen = candidates.front();
+        bool found = false;
+        for (const bool clearOfCurves : {true, false}) {
+            for (const QRectF& candidate : candidates)
+                if (free(candidate) && (!clearOfCurves || !CrossesCurves(candidate, curveSegments))) {
+                    chosen = candidate;
+                    found = true;
+                    break;
                 }
+            if (found)
+                break;
         }
+        const bool moved = chosen != candidates.front();
         taken.push_back(chosen);
         if (moved || !chosen.adjusted(-line, -line, line, line).contains(at)) {
             const QPointF end(std::clamp(at.x(), chosen.left(), chosen.right()),
                               at.y() < chosen.top() ? chosen.top() : chosen.bottom());
             layout.leaders.emplace_back(at, end);
         }
-        layout.texts.push_back({chosen, text, false, false, Qt::AlignLeft | Qt::AlignVCenter, mark.colour.darker(130)});
+        layout.texts.push_back(
+            {chosen, text, false, false, Qt::AlignLeft | Qt::AlignVCenter, mark.colour.darker(130), true});
     }
     return layout;
 }
@@ -465,6 +493,8 @@ void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
     const QFont titleFont = ChartFont(layout.fontPixels * 1.2, true);
     for (const ChartText& text : layout.texts) {
         painter.setFont(text.bold ? titleFont : font);
+        if (text.backdrop)
+            painter.fillRect(text.rect, QColor(255, 255, 255, 215));
         painter.setPen(text.colour);
         if (text.vertical) {
             painter.save();

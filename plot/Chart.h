@@ -109,6 +109,7 @@ struct ChartText {
     bool vertical = false;
     Qt::Alignment alignment = Qt::AlignCenter;
     QColor colour = Qt::black;
+    bool backdrop = false; // on white, so that a label over a curve still reads
 };
 // A legend's line sample, for series (line = false) or reference line
 // (line = true) number index.

@@ -60,11 +60,18 @@ private slots:
     void targetLineAndLabel();
     void targetCrossingsAgreeWithTheCommandLinesAnswers();
     void targetTakesTheUsersDecimalSymbol();
+    void deviationViewShowsTheToolsLargestDeviation();
+    void profileAxisFitsTheRowOrTheWholeRun();
+    void heatingRunIsNamedAndAnsweredAsTheToolDoes();
+    void exportIntoTheListedFolderShowsInTheList();
 
 private:
     void Run(const QString& name, const QString& length = QStringLiteral("200.0"),
              const QString& layers = QStringLiteral("10"));
     TResultsViewer* DoubleClickFile(const QString& name);
+    // The tool run in the scratch folder with the window's defaults and these
+    // options; its standard output by line.
+    QStringList RunTool(const QStringList& arguments);
 
     std::unique_ptr<TScratchFolder> scratch;
     std::unique_ptr<RecordingSink> sink;
@@ -131,6 +138,19 @@ TResultsViewer* ResultsViewerTest::DoubleClickFile(const QString& name)
         if (viewer->Path() == scratch->FilePath(name))
             return viewer;
     return nullptr;
+}
+
+QStringList ResultsViewerTest::RunTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(scratch->Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(VORELDA_CLI), arguments);
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 void ResultsViewerTest::doubleClickOpensAViewerWithEveryRow_data()
@@ -494,16 +514,9 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
     QTest::keyClicks(viewer->TargetEdit, QStringLiteral("60"));
 
     // The tool for the same inputs (the window's defaults), as a user runs it.
-    QProcess tool;
-    tool.setWorkingDirectory(scratch->Path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(VORELDA_CLI), {QStringLiteral("--target=60"), QStringLiteral("--exact"),
-                                             QStringLiteral("--output=tool.txt"), QStringLiteral("--plot=tool.svg")});
-    QVERIFY(tool.waitForFinished(60000));
-    QCOMPARE(tool.exitCode(), 0);
-    const QStringList output = QString::fromLocal8Bit(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList output = RunTool({QStringLiteral("--target=60"), QStringLiteral("--exact"),
+                                        QStringLiteral("--output=tool.txt"), QStringLiteral("--plot=tool.svg")});
+    QVERIFY(!output.isEmpty());
 
     // The same answers in both: the label's lines are the tool's, behind each client's own title.
     const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
@@ -548,6 +561,26 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
     for (std::size_t q = 0; q < 3; ++q) {
         QVERIFY(std::fabs(marks[2 * q].point.x() - marks[2 * q + 1].point.x()) < 5.0);
         QVERIFY(marks[2 * q].point.x() != marks[2 * q + 1].point.x());
+    }
+
+    // Six crossings within 2.5 cm of one another: every label shows whole,
+    // none over another or over a mark.
+    {
+        const Chart& chart = viewer->CoolingView->CurrentChart();
+        const ChartLayout layout = viewer->CoolingView->CurrentLayout();
+        std::vector<QRectF> labels;
+        for (const ChartText& text : layout.texts)
+            if (std::any_of(marks.begin(), marks.end(), [&](const ChartMark& m) { return m.label == text.text; }))
+                labels.push_back(text.rect);
+        QCOMPARE(labels.size(), std::size_t{6});
+        for (std::size_t a = 0; a < labels.size(); ++a) {
+            QVERIFY(layout.plot.contains(labels[a]));
+            for (std::size_t b = a + 1; b < labels.size(); ++b)
+                QVERIFY(!labels[a].intersects(labels[b]));
+            for (const ChartMark& mark : chart.marks)
+                QVERIFY(!labels[a].contains(layout.ToPixel(mark.point)));
+        }
+        QVERIFY(!layout.leaders.empty()); // they crowd: some are led away
     }
 
     // The same chart: the viewer's export and the tool's plot, byte for byte.
@@ -599,6 +632,115 @@ void ResultsViewerTest::targetTakesTheUsersDecimalSymbol()
     viewer->TargetEdit->setText(QStringLiteral("60.5"));
     QVERIFY(!viewer->Crossings());
     QCOMPARE(viewer->CrossingsLabel->text(), QStringLiteral("\"60.5\" is not a temperature written with the decimal symbol ','"));
+}
+
+// The error of the march, seen: the deviation view's largest mean
+// deviation is the one the tool states (+8.19 at z = 5 cm at the defaults).
+void ResultsViewerTest::deviationViewShowsTheToolsLargestDeviation()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    const QStringList output = RunTool({QStringLiteral("--exact"), QStringLiteral("--output=tool.txt")});
+    const auto line = std::find_if(output.begin(), output.end(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("  mean     ")); });
+    QVERIFY(line != output.end());
+    QCOMPARE(*line, QStringLiteral("  mean     +8.19 C at z = 5 cm"));
+
+    const Chart& chart = viewer->DeviationView->CurrentChart();
+    QCOMPARE(chart.series.size(), std::size_t{3});
+    QCOMPARE(chart.series[0].name, QStringLiteral("Mean TAV"));
+    QCOMPARE(chart.series[0].points.size(), std::size_t{40}); // every row but the first
+    const auto mean = std::find_if(chart.marks.begin(), chart.marks.end(),
+                                   [](const ChartMark& m) { return m.label.startsWith(QStringLiteral("mean ")); });
+    QVERIFY(mean != chart.marks.end());
+    QCOMPARE(mean->label, QStringLiteral("mean +8.19 \u2103 at z = 5 cm"));
+    QCOMPARE(mean->point.x(), 5.0);
+    QVERIFY(std::fabs(mean->point.y() - 8.19) < 0.005);
+    // The largest of the curve it marks.
+    for (const QPointF& point : chart.series[0].points)
+        QVERIFY(std::fabs(point.y()) <= std::fabs(mean->point.y()));
+    // Every label of the view inside the picture, and none over another.
+    const ChartLayout layout = viewer->DeviationView->CurrentLayout();
+    std::vector<QRectF> labels;
+    for (const ChartText& text : layout.texts)
+        if (std::any_of(chart.marks.begin(), chart.marks.end(), [&](const ChartMark& m) { return m.label == text.text; }))
+            labels.push_back(text.rect);
+    QCOMPARE(labels.size(), std::size_t{3});
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        QVERIFY(layout.plot.contains(labels[a]));
+        for (std::size_t b = a + 1; b < labels.size(); ++b)
+            QVERIFY(!labels[a].intersects(labels[b]));
+    }
+}
+
+void ResultsViewerTest::profileAxisFitsTheRowOrTheWholeRun()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    viewer->Tabs->setCurrentWidget(viewer->ProfilePage);
+    viewer->RowSlider->setValue(21); // z = 100 cm: axis and surface about 0.6 C apart
+    const std::vector<QPointF> points = viewer->ProfileView->CurrentChart().series.front().points;
+    const double difference = points.front().y() - points.back().y();
+    QVERIFY2(difference > 0.3 && difference < 1.0, qPrintable(QString::number(difference)));
+    ChartLayout layout = viewer->ProfileView->CurrentLayout();
+    // Fitted: the row's range fills most of the axis, with room around it.
+    QVERIFY(layout.y.low < points.back().y() && layout.y.high > points.front().y());
+    QVERIFY2(layout.y.high - layout.y.low < 4 * difference,
+             qPrintable(QStringLiteral("%1 .. %2").arg(layout.y.low).arg(layout.y.high)));
+    // The whole run: from the surroundings to the initial temperature.
+    viewer->WholeRangeCheck->click();
+    layout = viewer->ProfileView->CurrentLayout();
+    QVERIFY(layout.y.low <= 28.0 && layout.y.high >= 190.0);
+    viewer->RowSlider->setValue(5); // the choice stays while the row changes
+    QVERIFY(viewer->ProfileView->CurrentLayout().y.high >= 190.0);
+    viewer->WholeRangeCheck->click();
+    QVERIFY(viewer->ProfileView->CurrentLayout().y.high - viewer->ProfileView->CurrentLayout().y.low < 100.0);
+}
+
+// A bar heated from 28 C in 190 C surroundings: the tab says so, and the
+// crossings of 150 C are the tool's.
+void ResultsViewerTest::heatingRunIsNamedAndAnsweredAsTheToolDoes()
+{
+    form->Edit9->setText(QStringLiteral("190.0"));
+    form->Edit11->setText(QStringLiteral("28.0"));
+    Run(QStringLiteral("heating.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("heating.txt"));
+    QVERIFY(viewer);
+    QVERIFY(viewer->FromMarch());
+    QCOMPARE(viewer->Tabs->tabText(viewer->Tabs->indexOf(viewer->CoolingPage)), QStringLiteral("&Heating curves"));
+    QCOMPARE(viewer->CoolingView->CurrentChart().title, QStringLiteral("Heating along the path"));
+    viewer->TargetEdit->setText(QStringLiteral("150"));
+    const QStringList output =
+        RunTool({QStringLiteral("--outer-temperature=190.0"), QStringLiteral("--initial-temperature=28.0"),
+                 QStringLiteral("--target=150"), QStringLiteral("--exact"), QStringLiteral("--output=tool.txt")});
+    QStringList expected;
+    const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
+        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
+        QVERIFY2(line != output.end(), qPrintable(output.join(QLatin1Char('\n'))));
+        expected << QString::fromLatin1(titles[q]) + line->mid(12);
+    }
+    QCOMPARE(viewer->CrossingsLabel->text(), expected.join(QLatin1Char('\n')));
+    // The surroundings' line lies inside the plot, not on its frame.
+    const ChartLayout layout = viewer->CoolingView->CurrentLayout();
+    QVERIFY(layout.y.high > 190.0 && layout.y.low < 28.0);
+}
+
+void ResultsViewerTest::exportIntoTheListedFolderShowsInTheList()
+{
+    Run(QStringLiteral("result.txt"));
+    TResultsViewer* viewer = DoubleClickFile(QStringLiteral("result.txt"));
+    QVERIFY(viewer);
+    QVERIFY(!form->FileListBox1->FileNames().contains(QStringLiteral("table.csv")));
+    viewer->ChooseExportFile = [this](const QString&, const QString&, const QString&) {
+        return scratch->FilePath(QStringLiteral("table.csv"));
+    };
+    viewer->ExportCsvButton->click();
+    QVERIFY(form->FileListBox1->FileNames().contains(QStringLiteral("table.csv")));
+    QVERIFY(sink->messages.empty());
 }
 
 QTEST_MAIN(ResultsViewerTest)
