@@ -195,22 +195,13 @@ bool Better(const Spot& a, const Spot& b)
 }
 
 // The position of a frame of `size` inside `box` that overlaps `main` least.
-// The overlap is the product of two piecewise linear lengths, so it is least
-// at a corner of a piece: where an edge of the frame meets an edge of the box
-// or of `main`.
+// Along each axis the overlap's length rises, stays, then falls as the frame
+// moves, so it is least at one end of the box: one of its four corners.
 Spot LeastOverlap(const QRect& box, QSize size, const QRect& main)
 {
-    const auto candidates = [](int low, int high, int extent, int mainLow, int mainHigh) {
-        QList<int> at;
-        for (int v : {low, high - extent + 1, mainLow - extent, mainLow, mainHigh - extent + 1, mainHigh + 1})
-            at << std::clamp(v, low, high - extent + 1);
-        return at;
-    };
-    const QList<int> xs = candidates(box.left(), box.right(), size.width(), main.left(), main.right());
-    const QList<int> ys = candidates(box.top(), box.bottom(), size.height(), main.top(), main.bottom());
     std::optional<Spot> best;
-    for (int x : xs)
-        for (int y : ys) {
+    for (int x : {box.left(), box.right() - size.width() + 1})
+        for (int y : {box.top(), box.bottom() - size.height() + 1}) {
             const QRect frame(QPoint(x, y), size);
             const Spot spot{frame, Overlap(frame, main)};
             if (!best || Better(spot, *best))
@@ -296,5 +287,10 @@ QRect PlaceBeside(const QRect& mainFrame, const QList<QRect>& keepVisible, const
     QList<QRect> obstacles = keepVisible;
     obstacles << mainFrame;
     const QRect frame = Grow(best->frame, frameWanted, available, obstacles);
-    return client(Shift(frame, k, frameMinimum.boundedTo(frame.size()), available, keepVisible));
+    // One already under the minimum gives up a little more for later ones to stand apart.
+    const bool underMinimum = frame.width() < frameMinimum.width() || frame.height() < frameMinimum.height();
+    const QSize smallest = underMinimum
+        ? (frame.size() - QSize(kStride, kStride)).expandedTo(QSize(1, 1).grownBy(frameMargins))
+        : frameMinimum;
+    return client(Shift(frame, k, smallest, available, keepVisible));
 }
