@@ -36,6 +36,7 @@
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "ui/FolderChoosers.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -181,6 +182,9 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     setObjectName(QStringLiteral("ResultsViewer"));
     setWindowTitle(QStringLiteral("%1 \u2013 results").arg(QFileInfo(path).fileName()));
     resize(900, 680);
+    // Small enough to sit beside the centred main window on a 1920-pixel
+    // screen; every control still shows whole.
+    setMinimumSize(620, 460);
 
     Tabs = new QTabWidget(this);
     CoolingPage = new QWidget(Tabs);
@@ -552,18 +556,26 @@ TResultsViewer* OpenResultsViewer(const QString& path, QWidget* mainWindow)
     if (!ReadContents(path, contents))
         return nullptr;
     auto* viewer = new TResultsViewer(QFileInfo(path).absoluteFilePath(), std::move(contents), mainWindow);
-    // Beside the main window where the screen has room, centred otherwise;
-    // each further viewer a step down and right, so that none hides another.
+    // Beside the main window where the screen has room, else below or above
+    // it, else where it overlaps least, and never over "Go" and "Close"; each
+    // further viewer a step apart, so that none hides another.
     if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        const int step = 30 * static_cast<int>(OpenResultsViewers().size() % 8);
-        QRect frame(QPoint(0, 0), viewer->size().boundedTo(free.size()));
-        const QRect main = mainWindow ? mainWindow->frameGeometry() : QRect();
-        if (mainWindow && main.right() + 10 + frame.width() <= free.right())
-            frame.moveTopLeft(QPoint(main.right() + 10, std::max(free.top(), main.top())) + QPoint(step, step));
-        else
-            frame.moveCenter(free.center() + QPoint(step, step));
-        viewer->move(frame.topLeft());
+        QRect mainFrame;
+        QList<QRect> keepVisible;
+        QMargins frameMargins;
+        if (mainWindow) {
+            mainFrame = mainWindow->frameGeometry();
+            const QRect client = mainWindow->geometry();
+            // A viewer not yet shown has no frame: the main window's tells its size.
+            frameMargins = QMargins(client.left() - mainFrame.left(), client.top() - mainFrame.top(),
+                                    mainFrame.right() - client.right(), mainFrame.bottom() - client.bottom());
+            for (const QPushButton* button : mainWindow->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    keepVisible << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+        viewer->setGeometry(PlaceBeside(mainFrame, keepVisible, screen->availableGeometry(), viewer->size(),
+                                        viewer->minimumSize(), frameMargins,
+                                        static_cast<int>(OpenResultsViewers().size())));
     }
     Viewers().emplace_back(viewer);
     viewer->show();

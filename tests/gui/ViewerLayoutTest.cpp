@@ -118,6 +118,7 @@ void ViewerLayoutTest::viewersLeaveTheButtonsFreeAndFitTheScreen()
         QVERIFY(viewer);
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
         const QRect frame = viewer->frameGeometry();
+        qInfo("viewer %d at %d,%d %dx%d", opened, frame.x(), frame.y(), frame.width(), frame.height());
         QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                                                         .arg(frame.x())
                                                         .arg(frame.y())
