@@ -149,7 +149,8 @@ QString CrossingsText(const TTargetAnswers& answers, double length, char symbol)
 
 TChartView::TChartView(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(400, 300);
+    // Small enough that the viewer at its smallest still lays out without overlap.
+    setMinimumSize(360, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

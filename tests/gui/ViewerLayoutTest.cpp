@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -126,6 +127,10 @@ void ViewerLayoutTest::viewersLeaveTheButtonsFreeAndFitTheScreen()
                                                         .arg(frame.height())));
         for (const QRect& button : buttons)
             QVERIFY(!frame.intersects(button));
+        // The size it got holds its layout: no widget is squeezed over another.
+        const QSize needed = viewer->layout()->totalMinimumSize();
+        QVERIFY2(needed.width() <= viewer->width() && needed.height() <= viewer->height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needed.width()).arg(needed.height())));
         // The charts: every tab's texts inside its area, whatever size the viewer got.
         viewer->TargetEdit->setText(QStringLiteral("60"));
         for (QWidget* page : {static_cast<QWidget*>(viewer->CoolingPage), static_cast<QWidget*>(viewer->DeviationView),
