@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +44,25 @@ std::string DecimalText(double value, int decimals, char decimalSymbol)
 std::string SignificantText(double value, int digits, char decimalSymbol)
 {
     return FormattedText(value, std::chars_format::general, digits, decimalSymbol);
+}
+
+std::string FiguresText(double value, int figures, char decimalSymbol)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return SignificantText(value, figures, decimalSymbol);
+    int decimals = figures - 1 - static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    // Rounding may carry into a new digit (9.9996 at four figures is 10.00):
+    // then one decimal fewer keeps the count.
+    auto significant = [](const std::string& text) {
+        const std::size_t first = text.find_first_of("123456789");
+        int count = 0;
+        for (std::size_t at = first == std::string::npos ? text.size() : first; at < text.size(); ++at)
+            count += text[at] >= '0' && text[at] <= '9';
+        return count;
+    };
+    if (decimals > 0 && significant(DecimalText(value, decimals, '.')) > figures)
+        --decimals;
+    return DecimalText(value, decimals < 0 ? 0 : decimals, decimalSymbol);
 }
 
 std::string ShortestText(double value, char decimalSymbol)

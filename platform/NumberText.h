@@ -13,6 +13,11 @@ std::string DecimalText(double value, int decimals, char decimalSymbol = '.');
 // form only for very large or small magnitudes; "-0" never appears.
 std::string SignificantText(double value, int digits, char decimalSymbol = '.');
 
+// figures significant figures with the trailing zeros kept ("72.00",
+// "0.6250"), so that figures beside one another read alike; zero is "0", and
+// magnitudes of figures digits or more show no decimals.
+std::string FiguresText(double value, int figures, char decimalSymbol = '.');
+
 // The shortest text that reads back as the same double ("0.1", "190",
 // "1e-05").
 std::string ShortestText(double value, char decimalSymbol = '.');

@@ -4,7 +4,7 @@ std::string Figure(double value, char decimalSymbol) { return SignificantText(va
 
 std::string CrossingText(const TTargetCrossing& crossing, char symbol)
 {
-    return "z = " + Figure(crossing.Z, symbol) + " cm, t = " + Figure(crossing.Time, symbol) + " s";
+    return "z = " + FiguresText(crossing.Z, 4, symbol) + " cm, t = " + FiguresText(crossing.Time, 4, symbol) + " s";
 }
 
 std::string MarchCrossingText(const TTargetCrossing& crossing, double length, char symbol)

@@ -42,7 +42,7 @@ TEST_F(AnswersCliTest, TargetAndExactLeaveTheResultFileAsItWas)
     EXPECT_EQ(lines[13], "    50    79.64    79.48    77.52    77.50    78.58    78.49      1");
     EXPECT_TRUE(Contains(result.out, "  mean     +8.19 C at z = 5 cm\n"));
     EXPECT_TRUE(Contains(result.out, "Target 60 C, cooling from 190 C in surroundings of 28 C at 66 m/min:\n"
-                                     "  mean:     z = 68.75 cm, t = 0.625 s; exact solution: z = 69.56 cm, t = 0.6323 s\n"))
+                                     "  mean:     z = 68.75 cm, t = 0.6250 s; exact solution: z = 69.56 cm, t = 0.6323 s\n"))
         << result.out;
 }
 
@@ -111,7 +111,7 @@ TEST_F(AnswersCliTest, SweepLinesMatchSingleRuns)
         EXPECT_EQ(last.substr(67, 5), oneDecimal(fields[3])); // T11, the surface
         EXPECT_EQ(last.substr(73, 5), oneDecimal(fields[4])); // TAV
         char z[32];
-        std::snprintf(z, sizeof z, "z = %.4g cm", std::strtod(fields[5].c_str(), nullptr));
+        std::snprintf(z, sizeof z, "z = %#.4g cm", std::strtod(fields[5].c_str(), nullptr));
         EXPECT_TRUE(Contains(single.out, std::string("  mean:     ") + z)) << single.out;
     }
 }

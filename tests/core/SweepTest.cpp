@@ -283,7 +283,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTextCase{"ShortestRoundTrip", ShortestText(0.1 + 0.2, '.'), "0.30000000000000004"},
                       NumberTextCase{"StepDecimalsWhole", std::to_string(DecimalsForStep(5.0)), "0"},
                       NumberTextCase{"StepDecimalsTenth", std::to_string(DecimalsForStep(0.1)), "1"},
-                      NumberTextCase{"StepDecimalsCapped", std::to_string(DecimalsForStep(1e-9)), "6"}),
+                      NumberTextCase{"StepDecimalsCapped", std::to_string(DecimalsForStep(1e-9)), "6"},
+                      NumberTextCase{"StepDecimalsOfAHugeStep", std::to_string(DecimalsForStep(1e300)), "0"},
+                      // Figures that read alike beside one another: trailing zeros kept.
+                      NumberTextCase{"FiguresKeepTrailingZeros", FiguresText(72.0, 4, ','), "72,00"},
+                      NumberTextCase{"FiguresOfATime", FiguresText(0.625, 4, '.'), "0.6250"},
+                      NumberTextCase{"FiguresCarryIntoANewDigit", FiguresText(9.9996, 4, '.'), "10.00"},
+                      NumberTextCase{"FiguresSmallCarry", FiguresText(0.00099996, 4, '.'), "0.001000"},
+                      NumberTextCase{"FiguresOfALargeValue", FiguresText(12345.0, 4, '.'), "12345"},
+                      NumberTextCase{"FiguresOfZero", FiguresText(0.0, 4, '.'), "0"},
+                      NumberTextCase{"FiguresNegative", FiguresText(-0.625, 4, '.'), "-0.6250"}),
     CaseName());
 
 } // namespace
