@@ -9,6 +9,6 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     // Lets a desktop shell match the running windows with the menu entry.
-    QGuiApplication::setDesktopFileName("org.vorelda.Vorelda");
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORELDA_APP_ID));
     return RunMainWindow(application);
 }

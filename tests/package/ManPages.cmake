@@ -1,5 +1,6 @@
 # The installed manual pages: vorelda-cli's lists every option its --help
-# shows, with the hand-written sections; vorelda's names the version.
+# shows, with the hand-written sections; vorelda's (with GUI) names the
+# version.
 function(read_page name out)
   execute_process(COMMAND gzip -dc ${STAGE}/share/man/man1/${name}.1.gz
                   RESULT_VARIABLE status OUTPUT_VARIABLE page)
@@ -37,6 +38,9 @@ foreach(section "NAME" "SYNOPSIS" "OPTIONS" "RESULT FILE" "ENVIRONMENT" "EXIT ST
   endif()
 endforeach()
 
+if(NOT GUI)
+  return()
+endif()
 read_page(vorelda page)
 execute_process(COMMAND ${STAGE}/bin/vorelda-cli --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "^vorelda-cli " "" version "${version}")

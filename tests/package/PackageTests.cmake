@@ -1,15 +1,21 @@
 # Checks of the installed files and of the Debian package (label package).
-# Included from packaging/, where the install rules live.
+# Included from packaging/, where the install rules live. Without the GUI the
+# tool's own files are checked, and there is no package.
 set(package_tests ${PROJECT_SOURCE_DIR}/tests/package)
 set(package_scratch ${CMAKE_BINARY_DIR}/package-test)
 set(package_stage ${package_scratch}/stage)
-set(package_expected ${package_tests}/expected-files.txt)
+if(VORELDA_GUI)
+  set(package_expected ${package_tests}/expected-files.txt)
+else()
+  set(package_expected ${package_tests}/expected-files-cli.txt)
+endif()
+set(package_gui -DGUI=${VORELDA_GUI})
 
 # Installing reads the build tree's install manifest and writes beside it, as
 # does the package build: neither runs beside the other.
 add_test(NAME package.install
          COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSTAGE=${package_stage}
-                 -DEXPECTED=${package_expected} -P ${package_tests}/StagedInstall.cmake)
+                 -DEXPECTED=${package_expected} ${package_gui} -P ${package_tests}/StagedInstall.cmake)
 set_tests_properties(package.install PROPERTIES FIXTURES_SETUP package_stage RUN_SERIAL TRUE)
 
 add_test(NAME package.staged_cli
@@ -18,7 +24,12 @@ add_test(NAME package.staged_cli
                  -P ${package_tests}/StagedCli.cmake)
 
 add_test(NAME package.man_pages
-         COMMAND ${CMAKE_COMMAND} -DSTAGE=${package_stage}/usr -P ${package_tests}/ManPages.cmake)
+         COMMAND ${CMAKE_COMMAND} -DSTAGE=${package_stage}/usr ${package_gui} -P ${package_tests}/ManPages.cmake)
+set_tests_properties(package.staged_cli package.man_pages PROPERTIES FIXTURES_REQUIRED package_stage)
+set_tests_properties(package.install package.staged_cli package.man_pages PROPERTIES LABELS package)
+if(NOT VORELDA_GUI)
+  return()
+endif()
 
 find_program(VORELDA_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(VORELDA_APPSTREAMCLI appstreamcli)
@@ -37,8 +48,8 @@ add_test(NAME package.metainfo_tree
          COMMAND ${CMAKE_COMMAND} -DTOOL=${VORELDA_APPSTREAMCLI}
                  "-DARGUMENTS=validate-tree;--no-net" -DFILE=${package_stage}
                  -P ${package_tests}/Validate.cmake)
-set_tests_properties(package.staged_cli package.man_pages package.desktop_entry package.metainfo
-                     package.metainfo_tree PROPERTIES FIXTURES_REQUIRED package_stage)
+set_tests_properties(package.desktop_entry package.metainfo package.metainfo_tree
+                     PROPERTIES FIXTURES_REQUIRED package_stage)
 
 find_program(VORELDA_LINTIAN lintian)
 add_test(NAME package.deb
@@ -47,5 +58,5 @@ add_test(NAME package.deb
                  -DVERSION=${PROJECT_VERSION} -P ${package_tests}/DebPackage.cmake)
 set_tests_properties(package.deb PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
 
-set_tests_properties(package.install package.staged_cli package.man_pages package.desktop_entry
-                     package.metainfo package.metainfo_tree package.deb PROPERTIES LABELS package)
+set_tests_properties(package.desktop_entry package.metainfo package.metainfo_tree package.deb
+                     PROPERTIES LABELS package)

@@ -1,5 +1,6 @@
 # Installs the build into an empty staging root with the package's prefix
-# and checks that exactly the expected files arrive, nothing else.
+# and checks that exactly the expected files arrive, nothing else. GUI tells
+# whether the build has the desktop program, and so a menu entry.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE}/usr
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -21,7 +22,11 @@ if(missing OR unexpected)
   message(FATAL_ERROR "installed files differ from ${EXPECTED}\nmissing:\n  ${missing}\nunexpected:\n  ${unexpected}")
 endif()
 
-foreach(program vorelda vorelda-cli)
+set(programs vorelda-cli)
+if(GUI)
+  list(APPEND programs vorelda)
+endif()
+foreach(program IN LISTS programs)
   file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${STAGE}/usr/bin/${program} RESOLVED_DEPENDENCIES_VAR libraries
        UNRESOLVED_DEPENDENCIES_VAR unresolved)
   if(unresolved)
@@ -45,6 +50,8 @@ foreach(entry IN LISTS desktop_entries)
     message(FATAL_ERROR "${entry}: Icon names no installed icon: '${icon}'")
   endif()
 endforeach()
-if(NOT desktop_entries)
+if(GUI AND NOT desktop_entries)
   message(FATAL_ERROR "no menu entry installed")
+elseif(NOT GUI AND desktop_entries)
+  message(FATAL_ERROR "a menu entry installed without the desktop program: ${desktop_entries}")
 endif()
