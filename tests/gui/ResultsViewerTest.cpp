@@ -367,6 +367,22 @@ void ResultsViewerTest::tableCopiesTheSelectedCells()
 
 namespace {
 
+// The tool's crossing lines ("  mean:     z = ...") behind the viewer's
+// titles ("Mean TAV: z = ..."); an empty text when one is missing.
+QString AsTheViewerTitlesThem(const QStringList& output)
+{
+    const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
+    QStringList lines;
+    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
+        const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
+        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
+        if (line == output.end())
+            return {};
+        lines << QString::fromLatin1(titles[q]) + line->mid(12);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The marks a target adds: those beyond the chart without one.
 std::vector<ChartMark> TargetMarks(const Chart& chart, std::size_t rowMarks)
 {
@@ -519,15 +535,7 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
     QVERIFY(!output.isEmpty());
 
     // The same answers in both: the label's lines are the tool's, behind each client's own title.
-    const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
-    QStringList expected;
-    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
-        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
-        QVERIFY2(line != output.end(), qPrintable(output.join(QLatin1Char('\n'))));
-        expected << QString::fromLatin1(titles[q]) + line->mid(12);
-    }
-    QCOMPARE(viewer->CrossingsLabel->text(), expected.join(QLatin1Char('\n')));
+    QCOMPARE(viewer->CrossingsLabel->text(), AsTheViewerTitlesThem(output));
 
     // The marks where the march's own values cross 60 C, interpolated here
     // between the rows, and where the exact solution is 60 C.
@@ -715,15 +723,7 @@ void ResultsViewerTest::heatingRunIsNamedAndAnsweredAsTheToolDoes()
     const QStringList output =
         RunTool({QStringLiteral("--outer-temperature=190.0"), QStringLiteral("--initial-temperature=28.0"),
                  QStringLiteral("--target=150"), QStringLiteral("--exact"), QStringLiteral("--output=tool.txt")});
-    QStringList expected;
-    const char* const titles[] = {"Mean TAV: ", "Axis T1: ", "Surface T11: "};
-    for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
-        const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
-        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
-        QVERIFY2(line != output.end(), qPrintable(output.join(QLatin1Char('\n'))));
-        expected << QString::fromLatin1(titles[q]) + line->mid(12);
-    }
-    QCOMPARE(viewer->CrossingsLabel->text(), expected.join(QLatin1Char('\n')));
+    QCOMPARE(viewer->CrossingsLabel->text(), AsTheViewerTitlesThem(output));
     // The surroundings' line lies inside the plot, not on its frame.
     const ChartLayout layout = viewer->CoolingView->CurrentLayout();
     QVERIFY(layout.y.high > 190.0 && layout.y.low < 28.0);
