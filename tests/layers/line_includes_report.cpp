@@ -1,0 +1,2 @@
+// Planted: the line's computation must not reach the file formats.
+#include "report/ResultFile.h"
