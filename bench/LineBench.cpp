@@ -110,6 +110,19 @@ double LargestDifference(const TAnswers& a, const TAnswers& b)
     return largest;
 }
 
+// The same, at the table's rows alone among the points the error control
+// marches on (between them lie the parts of each zone's start, where the
+// profile is steepest and no answer is shown).
+double LargestDifferenceAt(const std::vector<std::size_t>& rows, const TAnswers& a, const TAnswers& b)
+{
+    TAnswers x, y;
+    for (const std::size_t r : rows) {
+        x.push_back(a.at(r));
+        y.push_back(b.at(r));
+    }
+    return LargestDifference(x, y);
+}
+
 // The steps of each interval of a reported run, counted on its path: the
 // result states only their sum.
 TAccurateGrid GridOf(const TLineResult& result, const std::vector<TReportPoint>& points)
@@ -313,7 +326,9 @@ void BM_LineSteelRod(benchmark::State& state)
 void BM_LineFibreFinalGrid(benchmark::State& state)
 {
     const TLine line = FibreLine();
-    const std::vector<TReportPoint> points = ReportPoints(line);
+    const TMarchPoints marchPoints = MarchPoints(line);
+    const std::vector<TReportPoint>& points = marchPoints.Points;
+    const std::vector<std::size_t>& rows = marchPoints.Rows;
     const TAccurateGrid grid = GridOf(FibreAnswer(), points);
     TLineResult result;
     for (auto _ : state) {
@@ -326,9 +341,9 @@ void BM_LineFibreFinalGrid(benchmark::State& state)
     state.counters["steps"] = static_cast<double>(TotalSteps(grid));
     state.counters["per node-step"] =
         benchmark::Counter(nodeSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["axial error"] = LargestDifference(AnswersOf(result), exact);
+    state.counters["axial error"] = LargestDifferenceAt(rows, AnswersOf(result), exact);
     state.counters["radial error"] =
-        LargestDifference(exact, ExactInTime(line, points, 2 * grid.Layers)) * 4.0 / 3.0;
+        LargestDifferenceAt(rows, exact, ExactInTime(line, points, 2 * grid.Layers)) * 4.0 / 3.0;
 }
 
 // Steps the fibre line's final grid could do without: the three marches that
@@ -339,14 +354,16 @@ void BM_LineFibreFinalGrid(benchmark::State& state)
 void BM_LineFibreRefinedApart(benchmark::State& state)
 {
     const TLine line = FibreLine();
-    const std::vector<TReportPoint> points = ReportPoints(line);
+    const TMarchPoints marchPoints = MarchPoints(line);
+    const std::vector<TReportPoint>& points = marchPoints.Points;
+    const std::vector<std::size_t>& rows = marchPoints.Rows;
     const TAccurateGrid chosen = GridOf(FibreAnswer(), points);
     const int layers = chosen.Layers;
     auto estimates = [&](double factor) {
         const TAnswers fine = AnswersOf(MarchAccurate(line, points, WithSteps(layers, chosen, factor), false));
         const double radial =
-            LargestDifference(fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers / 2, chosen, factor), false)));
-        const double axial = LargestDifference(
+            LargestDifferenceAt(rows, fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers / 2, chosen, factor), false)));
+        const double axial = LargestDifferenceAt(rows, 
             fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers, chosen, factor / 2.0), false)));
         return std::array<double, 2>{radial / 3.0, axial / 3.0};
     };
@@ -374,7 +391,7 @@ void BM_LineFibreRefinedApart(benchmark::State& state)
     state.counters["axial estimate"] = axial;
     // Against the radial grid of four times the layers exact in time, whose
     // own error is a sixteenth of this one's radial error.
-    state.counters["error"] = LargestDifference(AnswersOf(result), ExactInTime(line, points, 4 * layers));
+    state.counters["error"] = LargestDifferenceAt(rows, AnswersOf(result), ExactInTime(line, points, 4 * layers));
 }
 
 // The fibre line's final layers on the fewest steps, zone by zone and by
@@ -387,13 +404,15 @@ void BM_LineFibreRefinedApart(benchmark::State& state)
 void BM_LineFibreStepsByZone(benchmark::State& state)
 {
     const TLine line = FibreLine();
-    const std::vector<TReportPoint> points = ReportPoints(line);
+    const TMarchPoints marchPoints = MarchPoints(line);
+    const std::vector<TReportPoint>& points = marchPoints.Points;
+    const std::vector<std::size_t>& rows = marchPoints.Rows;
     TAccurateGrid grid = GridOf(FibreAnswer(), points);
     const TAnswers exact = ExactInTime(line, points, grid.Layers);
     const TAnswers reference = ExactInTime(line, points, 4 * grid.Layers);
-    const double axialBudget = line.Solver.Tolerance - LargestDifference(exact, reference);
+    const double axialBudget = line.Solver.Tolerance - LargestDifferenceAt(rows, exact, reference);
     auto axialError = [&](const TAccurateGrid& candidate) {
-        return LargestDifference(AnswersOf(MarchAccurate(line, points, candidate, false)), exact);
+        return LargestDifferenceAt(rows, AnswersOf(MarchAccurate(line, points, candidate, false)), exact);
     };
     for (std::size_t zone = 0; zone < line.Zones.size(); ++zone) {
         for (;;) {
@@ -424,7 +443,7 @@ void BM_LineFibreStepsByZone(benchmark::State& state)
         state.counters["zone " + std::to_string(zone + 1)] = static_cast<double>(steps);
     }
     state.counters["axial error"] = axialError(grid);
-    state.counters["error"] = LargestDifference(AnswersOf(result), reference);
+    state.counters["error"] = LargestDifferenceAt(rows, AnswersOf(result), reference);
 }
 
 // The window's defaults over this many steps at each number of layers: the
@@ -475,10 +494,12 @@ void BM_LineStepClassic(benchmark::State& state)
 // The machine's scalar floating-point rate on a loop of the final grid's
 // size: 8 operations a node, independent across the nodes (so bound by
 // throughput, where the tridiagonal solve's recurrences are bound by
-// latency). It calibrates the "1 flop/ns" of the floating-point work.
+// latency). It calibrates the "1 flop/ns" of the floating-point work. Kept
+// scalar: g++ vectorises such a loop at -O2, and the march's recurrences
+// cannot be, running node after node.
 constexpr double FlopsPerNode = 8.0;
 
-__attribute__((noinline)) void EightFlopsEach(double* y, const double* x, const double* u, const double* w,
+__attribute__((noinline, optimize("no-tree-vectorize"))) void EightFlopsEach(double* y, const double* x, const double* u, const double* w,
                                               std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j)

@@ -21,7 +21,9 @@ const TUnit& UnitOf(TQuantityKind kind, const char* spelling)
 
 double Celsius(const TQuantity& temperature)
 {
-    return ValueIn(temperature, UnitOf(TQuantityKind::Temperature, "\xC2\xB0" "C"));
+    // Found once: the search normalises spellings, too slow for every zone of every march.
+    static const TUnit& celsius = UnitOf(TQuantityKind::Temperature, "\xC2\xB0" "C");
+    return ValueIn(temperature, celsius);
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -66,11 +68,12 @@ struct StepMatrix {
     std::vector<double> Explicit;               // 2 - Diagonal
 };
 
-StepMatrix Factorised(const RadialOperator& op, double kappa, double biot)
+// Into m, whose storage is reused from one interval to the next.
+void Factorise(const RadialOperator& op, double kappa, double biot, StepMatrix& m)
 {
     const std::size_t count = op.Area.size();
-    StepMatrix m{std::vector<double>(count), std::vector<double>(count), std::vector<double>(count),
-                 std::vector<double>(count), std::vector<double>(count), std::vector<double>(count)};
+    for (auto* v : {&m.Lower, &m.Diagonal, &m.Upper, &m.Multiplier, &m.InversePivot, &m.Explicit})
+        v->resize(count);
     const double half = kappa / 2.0;
     for (std::size_t j = 0; j < count; ++j) {
         m.Lower[j] = -half * op.Lower[j];
@@ -81,13 +84,12 @@ StepMatrix Factorised(const RadialOperator& op, double kappa, double biot)
     double pivot = m.Diagonal[0];
     m.InversePivot[0] = 1.0 / pivot;
     for (std::size_t j = 1; j < count; ++j) {
-        m.Multiplier[j] = m.Lower[j] / pivot;
+        m.Multiplier[j] = m.Lower[j] * m.InversePivot[j - 1];
         pivot = m.Diagonal[j] - m.Multiplier[j] * m.Upper[j - 1];
         m.InversePivot[j] = 1.0 / pivot;
     }
     for (std::size_t j = 0; j < count; ++j)
         m.Explicit[j] = 2.0 - m.Diagonal[j];
-    return m;
 }
 
 // One step: Crank-Nicolson (crankNicolson) or an implicit Euler step of half
@@ -165,11 +167,11 @@ std::int64_t TotalSteps(const TAccurateGrid& grid)
 
 double Work(const TAccurateGrid& grid) { return static_cast<double>(grid.Layers) * static_cast<double>(TotalSteps(grid)); }
 
-TAccurateGrid Scaled(const TAccurateGrid& grid, double factor)
+TAccurateGrid Scaled(const TAccurateGrid& grid, double radialFactor, double axialFactor)
 {
-    TAccurateGrid scaled{static_cast<int>(std::ceil(grid.Layers * factor)), {}};
+    TAccurateGrid scaled{static_cast<int>(std::ceil(grid.Layers * radialFactor)), {}};
     for (const std::int64_t steps : grid.Steps)
-        scaled.Steps.push_back(static_cast<std::int64_t>(std::ceil(static_cast<double>(steps) * factor)));
+        scaled.Steps.push_back(static_cast<std::int64_t>(std::ceil(static_cast<double>(steps) * axialFactor)));
     return scaled;
 }
 
@@ -215,26 +217,6 @@ std::vector<TReportPoint> ReportPoints(const TLine& line)
     return points;
 }
 
-TAccurateGrid StartingGrid(const TLine& line, const std::vector<TReportPoint>& points)
-{
-    const Physics p = PhysicsOf(line);
-    // A fiftieth of the time heat takes to cross the radius, and eight layers:
-    // coarse enough to be cheap, fine enough for the comparison to be telling.
-    const double step = 0.02 * p.Radius * p.Radius / p.Diffusivity * p.Speed;
-    TAccurateGrid grid{8, {}};
-    double total = 0.0;
-    for (std::size_t s = 0; s + 1 < points.size(); ++s)
-        total += std::ceil((points[s + 1].Z - points[s].Z) / step);
-    // Long lines of thin wires would start with many steps where the profile
-    // hardly changes; the error control refines where the estimate needs it.
-    const double shrink = total > 4000.0 ? 4000.0 / total : 1.0;
-    for (std::size_t s = 0; s + 1 < points.size(); ++s) {
-        const double steps = std::ceil((points[s + 1].Z - points[s].Z) / step * shrink);
-        grid.Steps.push_back(std::max<std::int64_t>(2, static_cast<std::int64_t>(steps)));
-    }
-    return grid;
-}
-
 namespace {
 
 constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴), CODATA 2018 (exact since the 2019 SI)
@@ -265,7 +247,7 @@ public:
     {
         timeStep_ = timeStep;
         const double kappa = physics_.Diffusivity * timeStep / (dr_ * dr_);
-        matrix_ = Factorised(op_, kappa, coefficient_ * physics_.Radius / constants_.Conductivity);
+        Factorise(op_, kappa, coefficient_ * physics_.Radius / constants_.Conductivity, matrix_);
     }
     // One Crank-Nicolson step, or one implicit Euler half-step.
     void Step(bool crankNicolson, TZoneBalance& balance)
@@ -519,9 +501,11 @@ void NonlinearStepper::Step(bool secondOrder, TZoneBalance& balance)
     balance.CoefficientHigh = std::max(balance.CoefficientHigh, h);
 }
 
+// Damped: every step as two implicit half-steps, for the error control's
+// pilot, whose coarse steps would leave Crank-Nicolson's stiff modes ringing.
 template <class Stepper>
 TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid, bool keepPath,
-                  const std::atomic<bool>* cancel)
+                  const std::atomic<bool>* cancel, bool damped = false)
 {
     Stepper stepper(line, grid.Layers);
     TLineResult result;
@@ -531,6 +515,7 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
     result.Steps = TotalSteps(grid);
     result.Zones.assign(line.Zones.size(), TZoneBalance{});
     const double initial = Celsius(line.Wire.InitialTemperature);
+    const double speed = PhysicsOf(line).Speed;
 
     auto record = [&](double z, int rowZone) {
         TLineRow row;
@@ -547,6 +532,13 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
         result.Path.Surface.push_back(stepper.Surface());
         result.Path.Mean.push_back(stepper.Mean());
     };
+    if (keepPath) {
+        const auto entries = static_cast<std::size_t>(result.Steps) + 1;
+        for (auto* v : {&result.Path.Z, &result.Path.Axis, &result.Path.Surface, &result.Path.Mean})
+            v->reserve(entries);
+        result.Path.Zone.reserve(entries);
+    }
+    result.Rows.reserve(points.size());
     int zone = 0;
     stepper.EnterZone(0);
     record(0.0, 0);
@@ -569,14 +561,14 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
         }
         const std::int64_t steps = grid.Steps[s];
         const double length = to.Z - from.Z;
-        stepper.BeginInterval(length / static_cast<double>(steps) / PhysicsOf(line).Speed);
+        stepper.BeginInterval(length / static_cast<double>(steps) / speed);
         TZoneBalance& balance = result.Zones[static_cast<std::size_t>(zone)];
         for (std::int64_t k = 1; k <= steps; ++k) {
             if ((k & 255) == 0 && Cancelled(cancel)) {
                 result.Outcome = TLineOutcome::Cancelled;
                 return result;
             }
-            if (k == 1 && zoneStarts) {
+            if (damped || (k == 1 && zoneStarts)) {
                 stepper.Step(false, balance);
                 stepper.Step(false, balance);
             } else {
@@ -608,34 +600,222 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
 
 } // namespace
 
+namespace {
+
+TLineResult DriveFor(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
+                     bool keepPath, const std::atomic<bool>* cancel, bool damped)
+{
+    if (BeyondConstantConvection(line))
+        return Drive<NonlinearStepper>(line, points, grid, keepPath, cancel, damped);
+    return Drive<LinearStepper>(line, points, grid, keepPath, cancel, damped);
+}
+
+} // namespace
+
 TLineResult MarchAccurate(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
                           bool keepPath, const std::atomic<bool>* cancel)
 {
-    if (BeyondConstantConvection(line))
-        return Drive<NonlinearStepper>(line, points, grid, keepPath, cancel);
-    return Drive<LinearStepper>(line, points, grid, keepPath, cancel);
+    return DriveFor(line, points, grid, keepPath, cancel, false);
 }
+
+namespace {
+
+// The error control's grids. The pilot: cheap, yet each part of it holds
+// steps enough for a third difference, each step two implicit half-steps
+// (on such coarse steps Crank-Nicolson's stiff modes would ring). A
+// comparison's coarser run: at least these layers, and these steps in each
+// part (so that the reported run's path has a few points in each).
+constexpr int PilotLayers = 8;
+constexpr std::int64_t PilotSteps = 3;
+constexpr int LeastControlLayers = 4;
+constexpr std::int64_t LeastControlSteps = 2;
+// What the predicted grid aims at, of the tolerance: a prediction a little
+// short then still ends within it.
+constexpr double PredictedShare = 0.7;
+// How far the error along the path that the pilot's third differences
+// bound lies above the error measured, at the least, on the example lines
+// and the exact-series table (7 to 50 times): the first comparison's steps
+// take the bound at that much more than the budget, and the comparison
+// corrects the guess either way.
+constexpr double AxialBoundExcess = 8.0;
+// A zone's first interval is cut towards its start into at most this many
+// parts, each a quarter of the one after.
+constexpr int MaxStartParts = 5;
+constexpr int StartRatioLog2 = 2;
+
+} // namespace
+
+TMarchPoints MarchPoints(const TLine& line)
+{
+    const std::vector<TReportPoint> rows = ReportPoints(line);
+    const Physics p = PhysicsOf(line);
+    // Halving no further than a thousandth of the time heat takes to cross
+    // the radius: shorter parts would only hold the fewest steps.
+    const double shortest = 1e-3 * p.Radius * p.Radius / p.Diffusivity * p.Speed;
+    TMarchPoints marchPoints;
+    marchPoints.Points.push_back(rows.front());
+    marchPoints.Rows.push_back(0);
+    for (std::size_t s = 0; s + 1 < rows.size(); ++s) {
+        const TReportPoint& from = rows[s];
+        const TReportPoint& to = rows[s + 1];
+        if (s == 0 || from.Zone != to.Zone) {
+            const double length = to.Z - from.Z;
+            int parts = 0;
+            while (parts < MaxStartParts && std::ldexp(length, -StartRatioLog2 * (parts + 1)) >= shortest)
+                ++parts;
+            for (int j = parts; j >= 1; --j)
+                marchPoints.Points.push_back({from.Z + std::ldexp(length, -StartRatioLog2 * j), to.Zone});
+        }
+        marchPoints.Points.push_back(to);
+        marchPoints.Rows.push_back(marchPoints.Points.size() - 1);
+    }
+    return marchPoints;
+}
+
+namespace {
+
+// The table's rows of a march on the control's points.
+void KeepRows(TLineResult& result, const TMarchPoints& marchPoints)
+{
+    std::vector<TLineRow> rows;
+    rows.reserve(marchPoints.Rows.size());
+    for (const std::size_t index : marchPoints.Rows)
+        rows.push_back(std::move(result.Rows[index]));
+    result.Rows = std::move(rows);
+}
+
+// Crank-Nicolson's error in one step of length h is h³ y'''/12, and on equal
+// steps the third difference of consecutive values is about h³ y''': from
+// the damped pilot's path (which follows the solution without ringing), the
+// error each part's steps would make, as the weight w of w / S², the error
+// of the part on S steps. The axis, the surface and the mean at their
+// largest.
+std::vector<double> AxialWeights(const TLineResult& run, const TAccurateGrid& grid)
+{
+    std::vector<double> weights;
+    weights.reserve(grid.Steps.size());
+    std::size_t first = 0;
+    for (const std::int64_t count : grid.Steps) {
+        const auto steps = static_cast<std::size_t>(count);
+        double largest = 0.0;
+        for (const std::vector<double>* values : {&run.Path.Axis, &run.Path.Surface, &run.Path.Mean}) {
+            const std::vector<double>& v = *values;
+            for (std::size_t k = first; k + 3 <= first + steps; ++k)
+                largest = std::max(largest, std::fabs(v[k + 3] - 3.0 * v[k + 2] + 3.0 * v[k + 1] - v[k]));
+        }
+        const double s = static_cast<double>(count);
+        weights.push_back(s * largest / 12.0 * s * s);
+        first += steps;
+    }
+    return weights;
+}
+
+std::int64_t EvenAbove(double value, std::int64_t least)
+{
+    const double capped = std::min(value, 1e15);
+    return std::max(least, 2 * static_cast<std::int64_t>(std::ceil(capped / 2.0)));
+}
+
+// The layers of the first comparison's finer run: the pilot's radial error
+// falls as 1 / N², and the budget is split evenly between r and z, which
+// makes the work least for two second-order errors.
+int PredictedLayers(double radialConstant, double budget)
+{
+    return static_cast<int>(std::min<std::int64_t>(
+        MaxAccurateLayers, EvenAbove(std::sqrt(radialConstant / (budget / 2.0)), 2 * LeastControlLayers)));
+}
+
+// How the steps are shared among the parts: were the parts' errors w / S²
+// and their sum the error, the fewest steps for a given sum give each part
+// steps in proportion to the cube root of its weight. Both are bounds (the
+// third differences of a coarse run, and an error that in fact decays as it
+// travels), so the sum only shapes the grid: the level is measured.
+std::vector<double> StepShape(const std::vector<double>& weights, double budget)
+{
+    double cubeRoots = 0.0;
+    for (const double w : weights)
+        cubeRoots += std::cbrt(w);
+    const double scale = std::sqrt(cubeRoots / (budget / 2.0));
+    std::vector<double> shape;
+    for (const double w : weights)
+        shape.push_back(std::cbrt(w) * scale);
+    return shape;
+}
+
+TAccurateGrid Halved(const TAccurateGrid& grid)
+{
+    TAccurateGrid halved{grid.Layers / 2, {}};
+    for (const std::int64_t steps : grid.Steps)
+        halved.Steps.push_back(std::max<std::int64_t>(1, steps / 2));
+    return halved;
+}
+
+double LargestDifference(const TLineResult& a, const TLineResult& b, const std::vector<std::size_t>& rows)
+{
+    double largest = 0.0;
+    for (const std::size_t r : rows) {
+        const TLineRow& x = a.Rows[r];
+        const TLineRow& y = b.Rows[r];
+        largest = std::max({largest, std::fabs(x.Axis() - y.Axis()), std::fabs(x.Surface() - y.Surface()),
+                            std::fabs(x.Mean - y.Mean)});
+    }
+    return largest;
+}
+
+} // namespace
 
 TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
 {
     if (line.Solver.Scheme == TScheme::Classic)
         return MarchClassic(line);
 
-    const std::vector<TReportPoint> points = ReportPoints(line);
+    const TMarchPoints marchPoints = MarchPoints(line);
+    const std::vector<TReportPoint>& points = marchPoints.Points;
     const double tolerance = line.Solver.Tolerance;
-    TAccurateGrid grid = StartingGrid(line, points);
-    TLineResult coarse = MarchAccurate(line, points, grid, false, cancel);
-    int marches = 1;
+    const double budget = PredictedShare * tolerance;
+    int marches = 0;
+    auto run = [&](const TAccurateGrid& grid, bool keepPath, bool damped) {
+        ++marches;
+        return DriveFor(line, points, grid, keepPath, cancel, damped);
+    };
+
+    // A cheap grid, damped, and the same steps on half its layers: their
+    // difference is three times the finer's radial error (second order),
+    // and the finer's path says where along the line the steps are needed.
+    const TAccurateGrid pilotGrid{PilotLayers, std::vector<std::int64_t>(points.size() - 1, PilotSteps)};
+    const TLineResult pilot = run(pilotGrid, true, true);
+    if (pilot.Outcome == TLineOutcome::Cancelled)
+        return pilot;
+    const TLineResult pilotRadial = run({PilotLayers / 2, pilotGrid.Steps}, false, true);
+    if (pilotRadial.Outcome == TLineOutcome::Cancelled)
+        return pilotRadial;
+    const double radialConstant =
+        LargestDifference(pilot, pilotRadial, marchPoints.Rows) / 3.0 * PilotLayers * PilotLayers;
+    const std::vector<double> shape = StepShape(AxialWeights(pilot, pilotGrid), AxialBoundExcess * budget);
+
+    TAccurateGrid predicted{PredictedLayers(radialConstant, budget), {}};
+    for (const double steps : shape)
+        predicted.Steps.push_back(EvenAbove(steps, 2 * LeastControlSteps));
+    // Within the bounded work: the comparison then says how far the answer
+    // falls short.
+    const double work = Work(predicted);
+    if (work > MaxAccurateWork)
+        for (std::int64_t& steps : predicted.Steps)
+            steps = EvenAbove(static_cast<double>(steps) * MaxAccurateWork / work - 2.0, 2);
+    TAccurateGrid grid = Halved(predicted);
+
+    TLineResult coarse = run(grid, false, false);
     for (;;) {
         if (coarse.Outcome == TLineOutcome::Cancelled)
             return coarse;
         const TAccurateGrid fineGrid = Doubled(grid);
-        TLineResult fine = MarchAccurate(line, points, fineGrid, true, cancel);
-        ++marches;
+        TLineResult fine = run(fineGrid, true, false);
         if (fine.Outcome == TLineOutcome::Cancelled)
             return fine;
         double largest = 0.0;
-        for (std::size_t r = 1; r < fine.Rows.size(); ++r) {
+        for (const std::size_t r : marchPoints.Rows) {
+            if (r == 0)
+                continue;
             TLineRow& row = fine.Rows[r];
             const TLineRow& rough = coarse.Rows[r];
             row.Error = {FinerError(row.Axis(), rough.Axis()), FinerError(row.Surface(), rough.Surface()),
@@ -647,29 +827,39 @@ TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
         fine.Marches = marches;
         if (largest <= tolerance) {
             fine.Outcome = TLineOutcome::WithinTolerance;
+            KeepRows(fine, marchPoints);
             return fine;
         }
-        // Second order: the finer run's error shrinks with the square of the
-        // refinement. Aim at half the tolerance, so that a prediction a little
-        // short still ends within it; never refine by less than half again
-        // nor, where the runs are not yet in their asymptotic range, by more
-        // than eight times.
-        const double factor = std::clamp(std::sqrt(2.0 * largest / tolerance), 1.5, 8.0);
-        TAccurateGrid next = Scaled(grid, factor);
-        const bool reuseFine = factor <= 2.0;
-        if (reuseFine)
-            next = fineGrid;
+        // Each resolution refined by its own factor. Of the estimate, the
+        // pilot's radial error at these layers is taken as radial (it has
+        // proved close), the rest as along the path. Second order: a part
+        // above its half of the aim, half the tolerance (so that a prediction
+        // a little short still ends within it), is refined by the square root
+        // of its ratio to it; never by less than half again nor, where the
+        // runs are not yet in their asymptotic range, by more than eight times.
+        const double radialPart =
+            std::min(largest, radialConstant / (static_cast<double>(fineGrid.Layers) * fineGrid.Layers));
+        const double share = tolerance / 4.0;
+        auto factorFor = [share](double part) {
+            return part > share ? std::clamp(std::sqrt(part / share), 1.5, 8.0) : 1.0;
+        };
+        double radialFactor = factorFor(radialPart);
+        double axialFactor = factorFor(largest - radialPart);
+        if (radialFactor == 1.0 && axialFactor == 1.0)
+            radialFactor = axialFactor = 1.5;
+        const bool reuseFine = radialFactor > 1.0 && radialFactor <= 2.0 && axialFactor > 1.0 && axialFactor <= 2.0;
+        const TAccurateGrid next = reuseFine ? fineGrid : Scaled(grid, radialFactor, axialFactor);
         const TAccurateGrid nextFine = Doubled(next);
         if (nextFine.Layers > MaxAccurateLayers || Work(nextFine) > MaxAccurateWork) {
             fine.Outcome = TLineOutcome::WorkLimit;
+            KeepRows(fine, marchPoints);
             return fine;
         }
         grid = next;
         if (reuseFine) {
             coarse = std::move(fine);
         } else {
-            coarse = MarchAccurate(line, points, grid, false, cancel);
-            ++marches;
+            coarse = run(grid, false, false);
         }
     }
 }

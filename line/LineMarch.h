@@ -3,7 +3,9 @@
 // exact ring areas, Crank-Nicolson along the path started in each zone by two
 // implicit half-steps (so the jump of the surface condition does not ring), a
 // tridiagonal solve per step, and the error controlled by comparison with a
-// run refined twice in r and in z. The classic scheme: the window's own
+// run refined twice in r and in z, on a grid predicted from a cheap pilot
+// (its layers from the radial error, its steps part by part from the error
+// along the path). The classic scheme: the window's own
 // discretisation with each zone's coefficient and surroundings.
 //
 // Positions are in m from the line's start; temperatures are in degrees
@@ -108,8 +110,15 @@ struct TAccurateGrid {
 TLineResult MarchAccurate(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
                           bool keepPath, const std::atomic<bool>* cancel = nullptr);
 
-// The grid the error control starts from.
-TAccurateGrid StartingGrid(const TLine& line, const std::vector<TReportPoint>& points);
+// The points the error control marches on: the table's rows and, in each
+// zone's first interval, points that halve it towards the zone's start, so
+// that the steps can grow away from the jump of the surface condition. Rows
+// gives the index of each report point among Points.
+struct TMarchPoints {
+    std::vector<TReportPoint> Points;
+    std::vector<std::size_t> Rows;
+};
+TMarchPoints MarchPoints(const TLine& line);
 
 // The classic scheme: the window's march in its own units, each increment in
 // the zone that holds its midpoint. Raises FloatingPointFault as the window's

@@ -207,6 +207,57 @@ INSTANTIATE_TEST_SUITE_P(
                       ZonesCase{"AirWaterAir", {{{0.02, 450.0, 25.0}}, {{0.03, 20000.0, 15.0}}, {{0.05, 0.0, 25.0}}}}),
     CaseName());
 
+// The error control marches on points of its own between the table's rows:
+// its answer still holds the table's rows, each estimated, and its steps
+// crowd where a zone's surface condition jumps, and spread where the profile
+// only decays.
+TEST(LineControl, StepsCrowdAtEachZoneStartAndTheRowsAreTheTables)
+{
+    TLine line = BiotFourierLine(1.0, 0.5, 0.01);
+    line.Zones.push_back(ConvectiveZone("water", QuantityFromSi(0.06, TQuantityKind::Length),
+                                        QuantityFromSi(20000.0, TQuantityKind::HeatTransferCoefficient),
+                                        In(15.0, TQuantityKind::Temperature, "\xC2\xB0" "C")));
+    const TLineResult result = MarchLine(line);
+    ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
+    const std::vector<TReportPoint> points = ReportPoints(line);
+    ASSERT_EQ(result.Rows.size(), points.size());
+    for (std::size_t r = 0; r < points.size(); ++r) {
+        EXPECT_EQ(result.Rows[r].Z, points[r].Z) << r;
+        EXPECT_EQ(result.Rows[r].Zone, points[r].Zone) << r;
+        if (r > 0) {
+            EXPECT_GT(result.Rows[r].Error[0], 0.0) << r;
+        }
+    }
+    const TLinePath& path = result.Path;
+    ASSERT_EQ(path.Z.size(), static_cast<std::size_t>(result.Steps) + 1);
+    const double secondStart = line.Zones.front().Length.Si;
+    double firstInZone = 0.0, longestInZone = 0.0;
+    for (std::size_t k = 1; k < path.Z.size(); ++k) {
+        const double step = path.Z[k] - path.Z[k - 1];
+        ASSERT_GT(step, 0.0) << k;
+        if (path.Z[k - 1] >= secondStart) {
+            if (firstInZone == 0.0)
+                firstInZone = step;
+            longestInZone = std::max(longestInZone, step);
+        }
+    }
+    EXPECT_LT(16.0 * firstInZone, longestInZone);
+}
+
+// Asked for more than the bounded work can give, the answer says so: its
+// estimate, above the tolerance, at the table's rows.
+TEST(LineControl, AToleranceBeyondTheBoundedWorkIsNotClaimed)
+{
+    const TLine line = BiotFourierLine(1.0, 0.5, 1e-9);
+    const TLineResult result = MarchLine(line);
+    ASSERT_EQ(result.Outcome, TLineOutcome::WorkLimit);
+    EXPECT_GT(result.LargestError, line.Solver.Tolerance);
+    EXPECT_LT(result.LargestError, 1e-3);
+    EXPECT_LE(result.Layers, MaxAccurateLayers);
+    EXPECT_LE(static_cast<double>(result.Layers) * static_cast<double>(result.Steps), MaxAccurateWork);
+    EXPECT_EQ(result.Rows.size(), ReportPoints(line).size());
+}
+
 class LineClassic : public CoreTest {};
 
 // A one-zone line in the window's units marches as the window does, to the

@@ -40,7 +40,7 @@ TEST(LinePhysics, ConstantTablesAnswerAsTheConstants)
     EXPECT_EQ(BeyondConstantConvection(varying), "the material's properties change with temperature");
 
     const std::vector<TReportPoint> points = ReportPoints(constants);
-    const TAccurateGrid grid = StartingGrid(constants, points);
+    const TAccurateGrid grid{8, std::vector<std::int64_t>(points.size() - 1, 20)};
     const TLineResult a = MarchAccurate(constants, points, grid, false);
     const TLineResult b = MarchAccurate(tables, points, grid, false);
     ASSERT_EQ(a.Rows.size(), b.Rows.size());

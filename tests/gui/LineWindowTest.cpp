@@ -729,10 +729,13 @@ void LineWindowTest::aSweepRunsWithProgressAndExports()
 
 void LineWindowTest::aSweepCancelsWithThePointsDone()
 {
-    QVERIFY(window->Open(Fibre));
+    // The steel rod's nonlinear marches, so that the sweep is surely still
+    // running when the first point has come in, however fast the machine.
+    QVERIFY(window->Open(QString::fromUtf8(VORELDA_SOURCE) + QStringLiteral("/docs/lines/steel-rod.toml")));
+    WaitForAnswers();
     window->SweepKeyCombo->setCurrentText(QStringLiteral("wire.speed"));
     window->SweepFromEdit->setText(QStringLiteral("30 m/min"));
-    window->SweepToEdit->setText(QStringLiteral("300 m/min"));
+    window->SweepToEdit->setText(QStringLiteral("60 m/min"));
     window->SweepCountSpin->setValue(1000);
     QVERIFY(window->StartSweep());
     QVERIFY(!window->SweepRunButton->isEnabled());
