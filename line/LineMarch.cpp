@@ -144,7 +144,7 @@ ConstantProperties ConstantsOf(const TMaterial& m)
 }
 
 // The diffusivity at the initial temperature, where the properties vary: it
-// only sizes the starting grid then.
+// only sizes the parts of each zone's start then.
 Physics PhysicsOf(const TLine& line)
 {
     const TMaterial& m = line.Material;
