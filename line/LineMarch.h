@@ -5,8 +5,8 @@
 // tridiagonal solve per step, and the error controlled by comparison with a
 // run refined twice in r and in z, on a grid predicted from a cheap pilot
 // (its layers from the radial error, its steps part by part from the error
-// along the path). The classic scheme: the window's own
-// discretisation with each zone's coefficient and surroundings.
+// along the path). The classic scheme: the window's own discretisation with
+// each zone's coefficient and surroundings.
 //
 // Positions are in m from the line's start; temperatures are in degrees
 // Celsius, as every client shows them (the classic scheme's values are then
@@ -111,8 +111,9 @@ TLineResult MarchAccurate(const TLine& line, const std::vector<TReportPoint>& po
                           bool keepPath, const std::atomic<bool>* cancel = nullptr);
 
 // The points the error control marches on: the table's rows and, in each
-// zone's first interval, points that halve it towards the zone's start, so
-// that the steps can grow away from the jump of the surface condition. Rows
+// zone's first interval, points that cut it by quarters towards the zone's
+// start, so that the steps can grow away from the jump of the surface
+// condition. Rows
 // gives the index of each report point among Points.
 struct TMarchPoints {
     std::vector<TReportPoint> Points;
