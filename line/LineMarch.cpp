@@ -127,10 +127,11 @@ double AreaMean(const RadialOperator& op, const std::vector<double>& theta)
 }
 
 struct Physics {
-    double Radius;      // m
-    double Diffusivity; // m²/s
-    double Speed;       // m/s
-    double Initial;     // C
+    double Radius;       // m
+    double Diffusivity;  // m²/s
+    double Speed;        // m/s
+    double Initial;      // C
+    double Conductivity; // W/(m K)
 };
 
 struct ConstantProperties {
@@ -154,7 +155,7 @@ Physics PhysicsOf(const TLine& line)
     };
     return {line.Wire.Diameter.Si / 2.0,
             at(m.ConductivityTable, m.Conductivity) / (at(m.DensityTable, m.Density) * at(m.SpecificHeatTable, m.SpecificHeat)),
-            line.Wire.Speed.Si, Celsius(line.Wire.InitialTemperature)};
+            line.Wire.Speed.Si, Celsius(line.Wire.InitialTemperature), at(m.ConductivityTable, m.Conductivity)};
 }
 
 std::int64_t TotalSteps(const TAccurateGrid& grid)
@@ -649,9 +650,20 @@ TMarchPoints MarchPoints(const TLine& line)
 {
     const std::vector<TReportPoint> rows = ReportPoints(line);
     const Physics p = PhysicsOf(line);
-    // Halving no further than a thousandth of the time heat takes to cross
-    // the radius: shorter parts would only hold the fewest steps.
-    const double shortest = 1e-3 * p.Radius * p.Radius / p.Diffusivity * p.Speed;
+    // No part shorter than a thousandth of the time heat takes to cross the
+    // radius or, where the zone's coefficient is high, the depth k / h below
+    // the surface in which the jump is felt first: shorter parts would only
+    // hold the fewest steps. A correlation's coefficient, that of air, is
+    // taken as low.
+    auto shortest = [&](const TZone& zone) {
+        double h = 0.0;
+        if (zone.CoefficientModel == TCoefficientModel::Constant)
+            h = zone.HeatTransferCoefficient.Si;
+        else if (zone.CoefficientModel == TCoefficientModel::SurfaceTable)
+            h = *std::max_element(zone.CoefficientTable.Values.begin(), zone.CoefficientTable.Values.end());
+        const double depth = h > 0.0 ? std::min(p.Radius, p.Conductivity / h) : p.Radius;
+        return 1e-3 * depth * depth / p.Diffusivity * p.Speed;
+    };
     TMarchPoints marchPoints;
     marchPoints.Points.push_back(rows.front());
     marchPoints.Rows.push_back(0);
@@ -661,7 +673,8 @@ TMarchPoints MarchPoints(const TLine& line)
         if (s == 0 || from.Zone != to.Zone) {
             const double length = to.Z - from.Z;
             int parts = 0;
-            while (parts < MaxStartParts && std::ldexp(length, -StartRatioLog2 * (parts + 1)) >= shortest)
+            const double least = shortest(line.Zones[static_cast<std::size_t>(to.Zone)]);
+            while (parts < MaxStartParts && std::ldexp(length, -StartRatioLog2 * (parts + 1)) >= least)
                 ++parts;
             for (int j = parts; j >= 1; --j)
                 marchPoints.Points.push_back({from.Z + std::ldexp(length, -StartRatioLog2 * j), to.Zone});
@@ -830,33 +843,60 @@ TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
             KeepRows(fine, marchPoints);
             return fine;
         }
-        // Each resolution refined by its own factor. Of the estimate, the
-        // pilot's radial error at these layers is taken as radial (it has
-        // proved close), the rest as along the path. Second order: a part
-        // above its half of the aim, half the tolerance (so that a prediction
-        // a little short still ends within it), is refined by the square root
-        // of its ratio to it; never by less than half again nor, where the
-        // runs are not yet in their asymptotic range, by more than eight times.
-        const double radialPart =
-            std::min(largest, radialConstant / (static_cast<double>(fineGrid.Layers) * fineGrid.Layers));
+        // Each resolution refined by its own factor, from a third run with
+        // the coarser's layers and the finer's steps: its difference from
+        // the finer is three times the finer's radial error, from the coarser
+        // three times its error along the path (second order in each). A
+        // part above its half of the aim, half the tolerance (so that a
+        // prediction a little short still ends within it), is refined by the
+        // square root of its ratio to it; never by less than half again nor,
+        // where the runs are not yet in their asymptotic range, by more than
+        // eight times.
+        auto beyondWork = [](const TAccurateGrid& coarser) {
+            const TAccurateGrid finer = Doubled(coarser);
+            return finer.Layers > MaxAccurateLayers || Work(finer) > MaxAccurateWork;
+        };
+        if (beyondWork(Scaled(grid, 1.5, 1.0)) && beyondWork(Scaled(grid, 1.0, 1.5))) {
+            fine.Outcome = TLineOutcome::WorkLimit;
+            fine.Marches = marches;
+            KeepRows(fine, marchPoints);
+            return fine;
+        }
+        const TLineResult between = run({grid.Layers, fineGrid.Steps}, false, false);
+        if (between.Outcome == TLineOutcome::Cancelled)
+            return between;
+        const double radialPart = LargestDifference(between, fine, marchPoints.Rows) / 3.0;
+        const double axialPart = LargestDifference(coarse, between, marchPoints.Rows) / 3.0;
+        auto reuseFine = [](double radialFactor, double axialFactor) {
+            return radialFactor > 1.0 && radialFactor <= 2.0 && axialFactor > 1.0 && axialFactor <= 2.0;
+        };
         const double share = tolerance / 4.0;
         auto factorFor = [share](double part) {
             return part > share ? std::clamp(std::sqrt(part / share), 1.5, 8.0) : 1.0;
         };
         double radialFactor = factorFor(radialPart);
-        double axialFactor = factorFor(largest - radialPart);
+        double axialFactor = factorFor(axialPart);
         if (radialFactor == 1.0 && axialFactor == 1.0)
             radialFactor = axialFactor = 1.5;
-        const bool reuseFine = radialFactor > 1.0 && radialFactor <= 2.0 && axialFactor > 1.0 && axialFactor <= 2.0;
-        const TAccurateGrid next = reuseFine ? fineGrid : Scaled(grid, radialFactor, axialFactor);
-        const TAccurateGrid nextFine = Doubled(next);
-        if (nextFine.Layers > MaxAccurateLayers || Work(nextFine) > MaxAccurateWork) {
+        // Within the bounds, as far as they let: the layers first, then the
+        // steps within the work the layers leave.
+        if (beyondWork(Scaled(grid, radialFactor, axialFactor))) {
+            const double layersLeft = (MaxAccurateLayers / 2 - 0.5) / grid.Layers;
+            radialFactor = std::max(1.0, std::min(radialFactor, layersLeft));
+            const double workLeft = 0.99 * MaxAccurateWork / Work(Doubled(Scaled(grid, radialFactor, 1.0)));
+            axialFactor = std::max(1.0, std::min(axialFactor, workLeft));
+        }
+        const TAccurateGrid next =
+            reuseFine(radialFactor, axialFactor) ? fineGrid : Scaled(grid, radialFactor, axialFactor);
+        if ((radialFactor < 1.5 && axialFactor < 1.5) || beyondWork(next)) {
             fine.Outcome = TLineOutcome::WorkLimit;
+            fine.Marches = marches;
             KeepRows(fine, marchPoints);
             return fine;
         }
+        const bool reused = reuseFine(radialFactor, axialFactor);
         grid = next;
-        if (reuseFine) {
+        if (reused) {
             coarse = std::move(fine);
         } else {
             coarse = run(grid, false, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,29 @@ TEST(LineControl, StepsCrowdAtEachZoneStartAndTheRowsAreTheTables)
         }
     }
     EXPECT_LT(16.0 * firstInZone, longestInZone);
+}
+
+// Where the pilot's coarse grids miss the thin layer under the surface that
+// a high Biot number makes early on, the first comparison misses and the
+// control refines the resolution the error lies in: the answer still agrees
+// with the exact series at every row within the tolerance.
+TEST(LineControl, AComparisonThatMissesIsRefinedUntilTheAnswerIsWithinTolerance)
+{
+    for (const auto& [biot, fourier] : {std::pair{20.0, 0.01}, std::pair{20.0, 0.003}, std::pair{50.0, 0.002}}) {
+        const double tolerance = 0.01;
+        const TLine line = BiotFourierLine(biot, fourier, tolerance);
+        const TLineResult result = MarchLine(line);
+        ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance) << biot;
+        EXPECT_GT(result.Marches, 4) << biot;
+        TExactSolution exact(WindowConditions(line));
+        for (const TLineRow& row : result.Rows) {
+            const TExactValues values = exact.At(row.Z * 100.0);
+            ASSERT_TRUE(values.Converged);
+            EXPECT_NEAR(row.Axis(), values.Axis, tolerance) << biot << " z " << row.Z;
+            EXPECT_NEAR(row.Surface(), values.Surface, tolerance) << biot << " z " << row.Z;
+            EXPECT_NEAR(row.Mean, values.Mean, tolerance) << biot << " z " << row.Z;
+        }
+    }
 }
 
 // Asked for more than the bounded work can give, the answer says so: its
