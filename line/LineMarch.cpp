@@ -742,7 +742,8 @@ int PredictedLayers(double radialConstant, double budget)
 // and their sum the error, the fewest steps for a given sum give each part
 // steps in proportion to the cube root of its weight. Both are bounds (the
 // third differences of a coarse run, and an error that in fact decays as it
-// travels), so the sum only shapes the grid: the level is measured.
+// travels): the sum shapes the grid, its level is a guess (AxialBoundExcess)
+// that the comparison then checks.
 std::vector<double> StepShape(const std::vector<double>& weights, double budget)
 {
     double cubeRoots = 0.0;
