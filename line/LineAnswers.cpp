@@ -113,106 +113,140 @@ bool ReachesTarget(const TLine& line, const TLineResult& result, const TLineSolv
     return found.Zone <= request.Zone;
 }
 
-TLineSolve SolveLine(const TLine& line, const TLineSolveRequest& request, const std::atomic<bool>* cancel)
-{
-    TLineSolve solve;
-    TLine probeLine = line;
-    const TQuantityKind kind = request.Unknown == TLineUnknown::Speed ? TQuantityKind::Speed : TQuantityKind::Length;
-    // A longer zone reaches more; a faster line reaches less.
-    const bool largerReaches = request.Unknown == TLineUnknown::ZoneLength;
+namespace {
 
+// The bracketing and bisection of SolveLine over one line, each march a
+// probe at a value of the unknown.
+class TLineSolver {
+public:
+    TLineSolver(const TLine& line, const TLineSolveRequest& request, const std::atomic<bool>* cancel)
+        : line_(line)
+        , request_(request)
+        , cancel_(cancel)
+        , kind_(request.Unknown == TLineUnknown::Speed ? TQuantityKind::Speed : TQuantityKind::Length)
+        // A longer zone reaches more; a faster line reaches less.
+        , largerReaches_(request.Unknown == TLineUnknown::ZoneLength)
+    {
+    }
+
+    TLineSolve Solve();
+
+private:
     struct Probe {
         bool Reached;
         TLineCrossing Crossing;
         double LargestError;
     };
-    auto probe = [&](double value) -> std::optional<Probe> {
-        Unknown(probeLine, request) = QuantityFromSi(value, kind);
-        const TLineResult result = MarchLine(probeLine, cancel);
-        ++solve.Runs;
-        solve.Marches += result.Marches;
-        if (result.Outcome == TLineOutcome::Cancelled || result.Outcome == TLineOutcome::WorkLimit) {
-            solve.Outcome = result.Outcome == TLineOutcome::Cancelled ? TLineSolveOutcome::Cancelled
-                                                                       : TLineSolveOutcome::MarchFailed;
-            solve.Value = value;
-            return std::nullopt;
-        }
-        Probe p{false, {}, result.LargestError};
-        p.Reached = ReachesTarget(probeLine, result, request, &p.Crossing);
-        return p;
-    };
 
-    double reaching = 0.0, missing = 0.0;
-    Probe atReaching{};
-    const double start = Unknown(probeLine, request).Si;
-    auto first = probe(start);
+    // Nothing when the march was cancelled or failed: solve_ then says so.
+    std::optional<Probe> ProbeAt(double value);
+    // From the start, doubling or halving towards the other side of the
+    // target, until a value lands there; false when the march stopped or no
+    // value did (solve_ then holds the outcome).
+    bool Bracket();
+    void Bisect();
+
+    TLine line_;
+    const TLineSolveRequest& request_;
+    const std::atomic<bool>* cancel_;
+    TQuantityKind kind_;
+    bool largerReaches_;
+    TLineSolve solve_;
+    double reaching_ = 0.0, missing_ = 0.0;
+    Probe atReaching_{};
+};
+
+std::optional<TLineSolver::Probe> TLineSolver::ProbeAt(double value)
+{
+    Unknown(line_, request_) = QuantityFromSi(value, kind_);
+    const TLineResult result = MarchLine(line_, cancel_);
+    ++solve_.Runs;
+    solve_.Marches += result.Marches;
+    if (result.Outcome == TLineOutcome::Cancelled || result.Outcome == TLineOutcome::WorkLimit) {
+        solve_.Outcome = result.Outcome == TLineOutcome::Cancelled ? TLineSolveOutcome::Cancelled
+                                                                    : TLineSolveOutcome::MarchFailed;
+        solve_.Value = value;
+        return std::nullopt;
+    }
+    Probe p{false, {}, result.LargestError};
+    p.Reached = ReachesTarget(line_, result, request_, &p.Crossing);
+    return p;
+}
+
+bool TLineSolver::Bracket()
+{
+    const double start = Unknown(line_, request_).Si;
+    auto first = ProbeAt(start);
     if (!first)
-        return solve;
-    if (first->Reached) {
-        reaching = start;
-        atReaching = *first;
-        // Towards less reach until the target is missed.
-        double value = start;
-        bool bracketed = false;
-        for (int k = 0; k < LineSolveDoublings; ++k) {
-            value = largerReaches ? value / 2 : value * 2;
-            auto p = probe(value);
-            if (!p)
-                return solve;
-            if (!p->Reached) {
-                missing = value;
-                bracketed = true;
-                break;
-            }
-            reaching = value;
-            atReaching = *p;
-        }
-        if (!bracketed) {
-            solve.Outcome = TLineSolveOutcome::AlwaysReached;
-            solve.Value = reaching;
-            solve.Crossing = atReaching.Crossing;
-            solve.LargestError = atReaching.LargestError;
-            return solve;
-        }
+        return false;
+    const bool startReaches = first->Reached;
+    if (startReaches) {
+        reaching_ = start;
+        atReaching_ = *first;
     } else {
-        missing = start;
-        double value = start;
-        bool bracketed = false;
-        for (int k = 0; k < LineSolveDoublings; ++k) {
-            value = largerReaches ? value * 2 : value / 2;
-            auto p = probe(value);
-            if (!p)
-                return solve;
-            if (p->Reached) {
-                reaching = value;
-                atReaching = *p;
-                bracketed = true;
-                break;
-            }
-            missing = value;
-        }
-        if (!bracketed) {
-            solve.Outcome = TLineSolveOutcome::NeverReached;
-            solve.Value = missing;
-            return solve;
-        }
+        missing_ = start;
     }
-    while (std::fabs(missing - reaching) > request.RelativeTolerance * std::min(missing, reaching)) {
-        const double middle = (missing + reaching) / 2;
-        auto p = probe(middle);
+    // Towards less reach from a start that reaches, towards more from one
+    // that misses.
+    const bool grow = startReaches != largerReaches_;
+    double value = start;
+    for (int k = 0; k < LineSolveDoublings; ++k) {
+        value = grow ? value * 2 : value / 2;
+        auto p = ProbeAt(value);
         if (!p)
-            return solve;
+            return false;
         if (p->Reached) {
-            reaching = middle;
-            atReaching = *p;
+            reaching_ = value;
+            atReaching_ = *p;
         } else {
-            missing = middle;
+            missing_ = value;
+        }
+        if (p->Reached != startReaches)
+            return true;
+    }
+    if (startReaches) {
+        solve_.Outcome = TLineSolveOutcome::AlwaysReached;
+        solve_.Value = reaching_;
+        solve_.Crossing = atReaching_.Crossing;
+        solve_.LargestError = atReaching_.LargestError;
+    } else {
+        solve_.Outcome = TLineSolveOutcome::NeverReached;
+        solve_.Value = missing_;
+    }
+    return false;
+}
+
+void TLineSolver::Bisect()
+{
+    while (std::fabs(missing_ - reaching_) > request_.RelativeTolerance * std::min(missing_, reaching_)) {
+        const double middle = (missing_ + reaching_) / 2;
+        auto p = ProbeAt(middle);
+        if (!p)
+            return;
+        if (p->Reached) {
+            reaching_ = middle;
+            atReaching_ = *p;
+        } else {
+            missing_ = middle;
         }
     }
-    solve.Outcome = TLineSolveOutcome::Found;
-    solve.Value = reaching;
-    solve.Other = missing;
-    solve.Crossing = atReaching.Crossing;
-    solve.LargestError = atReaching.LargestError;
-    return solve;
+    solve_.Outcome = TLineSolveOutcome::Found;
+    solve_.Value = reaching_;
+    solve_.Other = missing_;
+    solve_.Crossing = atReaching_.Crossing;
+    solve_.LargestError = atReaching_.LargestError;
+}
+
+TLineSolve TLineSolver::Solve()
+{
+    if (Bracket())
+        Bisect();
+    return solve_;
+}
+
+} // namespace
+
+TLineSolve SolveLine(const TLine& line, const TLineSolveRequest& request, const std::atomic<bool>* cancel)
+{
+    return TLineSolver(line, request, cancel).Solve();
 }
