@@ -111,17 +111,11 @@ int Answer(const TAnswerRequest& answers, const TExportRequest& exports, const T
 
 } // namespace
 
+namespace {
 
-int main(int argc, char* argv[])
+void AddOptions(QCommandLineParser& parser, char decimalSymbol)
 {
-    const auto application = CreateApplication(argc, argv);
-    QCoreApplication::setApplicationName("vorelda-cli");
-    QCoreApplication::setApplicationVersion(VORELDA_VERSION);
-
-    const char decimalSymbol = DecimalSymbol();
     const TFieldTexts defaults = DefaultFieldTexts(decimalSymbol);
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         "Computes how a round bar travelling through surroundings of fixed temperature cools or heats,\n"
         "and writes the result file. Numbers use the decimal symbol of the numeric locale (now '" +
@@ -138,26 +132,11 @@ int main(int argc, char* argv[])
     AddAnswerOptions(parser);
     AddExportOptions(parser);
     AddLineOptions(parser);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
-        return UsageError;
-    }
-    if (parser.isSet("help")) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
-        return Success;
-    }
-    if (parser.isSet("version")) {
-        std::printf("vorelda-cli %s\n", VORELDA_VERSION);
-        return Success;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "Unexpected argument: %s\n", parser.positionalArguments().first().toLocal8Bit().constData());
-        return UsageError;
-    }
+}
 
-    if (LineRequested(parser))
-        return AnswerLine(parser, decimalSymbol);
-
+// The window's run from the field options, with its answers and exports.
+int AnswerWindowRun(const QCommandLineParser& parser, char decimalSymbol)
+{
     TExportRequest exports;
     QString exportError;
     if (!ReadExportOptions(parser, exports, exportError)) {
@@ -200,4 +179,36 @@ int main(int argc, char* argv[])
         ReportCurrentException();
         return CalculationFault;
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const auto application = CreateApplication(argc, argv);
+    QCoreApplication::setApplicationName("vorelda-cli");
+    QCoreApplication::setApplicationVersion(VORELDA_VERSION);
+
+    const char decimalSymbol = DecimalSymbol();
+    QCommandLineParser parser;
+    AddOptions(parser, decimalSymbol);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", parser.errorText().toLocal8Bit().constData());
+        return UsageError;
+    }
+    if (parser.isSet("help")) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return Success;
+    }
+    if (parser.isSet("version")) {
+        std::printf("vorelda-cli %s\n", VORELDA_VERSION);
+        return Success;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "Unexpected argument: %s\n", parser.positionalArguments().first().toLocal8Bit().constData());
+        return UsageError;
+    }
+    if (LineRequested(parser))
+        return AnswerLine(parser, decimalSymbol);
+    return AnswerWindowRun(parser, decimalSymbol);
 }
