@@ -69,7 +69,8 @@ TLine WindowDefaultsLine()
     return line;
 }
 
-// The README's fibre line, read from its file as a run of the tool reads it.
+// The manual's fibre line (docs/manual/answers.md), read from its file as a
+// run of the tool reads it.
 const TLine& FibreLine()
 {
     static const TLine line = [] {
@@ -304,9 +305,9 @@ void AnswerLine(benchmark::State& state, const TLine& line)
 void BM_LineWindowDefaults(benchmark::State& state) { AnswerLine(state, WindowDefaultsLine()); }
 void BM_LineFibre(benchmark::State& state) { AnswerLine(state, FibreLine()); }
 
-// The README's steel rod: EN 1993-1-2 steel from 900 C through air with
-// radiation and the natural-convection coefficient, a water spray and a
-// cooling bed, answered to 0.01 K by the nonlinear march.
+// The manual's steel rod (docs/manual/answers.md): EN 1993-1-2 steel from
+// 900 C through air with radiation and the natural-convection coefficient, a
+// water spray and a cooling bed, answered to 0.01 K by the nonlinear march.
 void BM_LineSteelRod(benchmark::State& state)
 {
     static const TLine line = [] {

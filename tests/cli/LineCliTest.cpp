@@ -1,5 +1,6 @@
 // vorelda-cli --line: the answers across a line of zones, run as a user runs
-// them, in a scratch folder with the README's fibre line.
+// them, in a scratch folder with the manual's fibre line
+// (docs/manual/answers.md).
 
 #include <cmath>
 #include <filesystem>

@@ -1,6 +1,6 @@
-// Takes the README's pictures of the two windows' client areas as the screen
-// shows them (the caption bar is the window manager's and differs between
-// managers):
+// Takes the pictures of the two windows' client areas that the README and
+// docs/manual/the-window.md show, as the screen shows them (the caption bar
+// is the window manager's and differs between managers):
 //   vorelda-screenshot MAIN.png FINISH.png   (under xvfb-run)
 
 #include <QApplication>

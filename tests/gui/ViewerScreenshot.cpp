@@ -1,4 +1,5 @@
-// Takes the README's picture of the results viewer as the screen shows it:
+// Takes the picture of the results viewer in docs/manual/the-window.md as the
+// screen shows it:
 //   vorelda-viewer-screenshot RESULT-FILE VIEWER.png [TARGET]   (under xvfb-run)
 
 #include <QApplication>
