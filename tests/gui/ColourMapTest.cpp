@@ -1,7 +1,8 @@
-// A sweep over two keys drawn as a colour map: each cell where its values
-// are and in the colour of its value, the cells without one hatched, the
-// scale's colours from dark to light, and the window's export of it as
-// SVG and PNG.
+// A sweep over two keys drawn as a colour map: the map of a sweep's points,
+// each cell where its values are and in the colour of its value, the cells
+// without one hatched, the scale's colours from dark to light, and the
+// export of it as SVG and PNG by the charts' writers, as the line window
+// exports it.
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <cmath>
 #include <limits>
 
+#include "plot/ChartExport.h"
+#include "plot/ColourMap.h"
+#include "plot/LineSweepCharts.h"
+#include "tests/core/LineTestSupport.h"
 #include "ui/LineSweepView.h"
 
 namespace {
@@ -35,6 +40,23 @@ TColourMap SweptMap()
     return map;
 }
 
+TLineSweepAxis Axis(const char* key, TQuantityKind kind, const char* unit, std::vector<double> numbers)
+{
+    TLineSweepAxis axis{key, kind, {}};
+    for (const double number : numbers)
+        axis.Values.push_back(In(number, kind, unit));
+    return axis;
+}
+
+TLineSweepPoint Point(double mean, bool refused = false)
+{
+    TLineSweepPoint point;
+    point.Refused = refused;
+    point.Mean = mean;
+    point.Axis = mean + 5; // not the mean: the map must show the mean
+    return point;
+}
+
 QByteArray Read(const QString& path)
 {
     QFile file(path);
@@ -52,6 +74,7 @@ class ColourMapTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void mapHoldsTheSweepsMeansInGridOrder();
     void exportedSvgDrawsAsBefore_data();
     void exportedSvgDrawsAsBefore();
     void exportedPngHoldsThePaintedPixels();
@@ -60,12 +83,40 @@ private slots:
     void aFolderThatIsNotThereIsRefused();
 };
 
+void ColourMapTest::mapHoldsTheSweepsMeansInGridOrder()
+{
+    // Two speeds by three lengths, the first key varying slowest as the
+    // sweep delivers them: one point refused, the last not yet delivered.
+    TLineSweepOutcome outcome;
+    outcome.Request.Axes = {Axis("wire.speed", TQuantityKind::Speed, "m/min", {40, 80}),
+                            Axis("zone.air gap.length", TQuantityKind::Length, "m", {0.25, 0.5, 1})};
+    outcome.Points = {Point(31.5), Point(30.0, true), Point(29.0), Point(35.5), Point(34.0), std::nullopt};
+    const TColourMap map = LineSweepMap(outcome);
+    QCOMPARE(map.Title, QStringLiteral("Exit mean temperature"));
+    QCOMPARE(map.XTitle, QStringLiteral("wire.speed (m/min)"));
+    QCOMPARE(map.YTitle, QStringLiteral("zone.air gap.length (m)"));
+    QCOMPARE(map.ValueTitle, QStringLiteral("Mean (\u00B0C)"));
+    QCOMPARE(map.X, (std::vector<double>{40, 80}));
+    QCOMPARE(map.Y, (std::vector<double>{0.25, 0.5, 1}));
+    QCOMPARE(map.Values.size(), std::size_t{6});
+    for (const std::size_t index : {0u, 2u, 3u, 4u})
+        QCOMPARE(map.Values[index], outcome.Points[index]->Mean);
+    QVERIFY(std::isnan(map.Values[1]) && std::isnan(map.Values[5]));
+
+    // One key gives no cells, and the map says to sweep two.
+    outcome.Request.Axes.pop_back();
+    const TColourMap single = LineSweepMap(outcome);
+    QVERIFY(single.X.empty() && single.Values.empty());
+    QCOMPARE(single.Note, QStringLiteral("Sweep two keys for a map"));
+}
+
 void ColourMapTest::exportedSvgDrawsAsBefore_data()
 {
     QTest::addColumn<TColourMap>("map");
     QTest::addColumn<QString>("fixture");
     QTest::newRow("two keys, one point refused") << SweptMap() << QStringLiteral("colour-map.svg");
-    QTest::newRow("one key only") << TColourMap{} << QStringLiteral("colour-map-empty.svg");
+    // The window's view before a sweep of two keys.
+    QTest::newRow("one key only") << TColourMapView(nullptr).CurrentMap() << QStringLiteral("colour-map-empty.svg");
 }
 
 void ColourMapTest::exportedSvgDrawsAsBefore()
@@ -91,6 +142,11 @@ void ColourMapTest::exportedSvgDrawsAsBefore()
     QVERIFY2(!before.isEmpty(), qPrintable(path));
     QVERIFY(svg.startsWith("<?xml"));
     QVERIFY2(svg == before, "the colour map no longer draws as it did");
+    // The writer to a device gives the same bytes as the file.
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY2(WriteChart(map, QSize(800, 600), ChartFormat::Svg, buffer, reason), qPrintable(reason));
+    QVERIFY(buffer.data() == svg);
 }
 
 void ColourMapTest::exportedPngHoldsThePaintedPixels()
@@ -110,6 +166,7 @@ void ColourMapTest::exportedPngHoldsThePaintedPixels()
         paintColourMap(painter, QRectF(0, 0, 640, 480), map);
     }
     QCOMPARE(fromPng.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(RenderChart(map, QSize(640, 480)), painted);
 }
 
 void ColourMapTest::eachCellShowsItsValue()
@@ -183,10 +240,15 @@ void ColourMapTest::aFolderThatIsNotThereIsRefused()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    for (const char* name : {"nowhere/map.svg", "nowhere/map.png"}) {
+    for (const ChartFormat format : {ChartFormat::Svg, ChartFormat::Png}) {
+        const QString name = folder.filePath(format == ChartFormat::Svg ? QStringLiteral("nowhere/map.svg")
+                                                                        : QStringLiteral("nowhere/map.png"));
         QString reason;
-        QVERIFY(!WriteColourMapFile(SweptMap(), QSize(800, 600), folder.filePath(QString::fromLatin1(name)), reason));
-        QVERIFY2(!reason.isEmpty(), name);
+        QVERIFY(!WriteChartFile(SweptMap(), QSize(800, 600), format, name, reason));
+        QVERIFY2(!reason.isEmpty(), qPrintable(name));
+        reason.clear();
+        QVERIFY(!WriteColourMapFile(SweptMap(), QSize(800, 600), name, reason));
+        QVERIFY2(!reason.isEmpty(), qPrintable(name));
     }
 }
 
