@@ -247,8 +247,8 @@ double LabelLeft(const Measures& m, double centre, double labelWidth)
     return std::clamp(centre - labelWidth / 2, m.inner.left(), std::max(m.inner.left(), m.inner.right() - labelWidth));
 }
 
-// Each of these lays out a part of the chart from the top down and returns
-// the top of what follows it.
+// The title and the legend, from the top down: each returns the top of
+// what follows it.
 double LayOutTitle(ChartLayout& layout, const Chart& chart, const Measures& m, double top)
 {
     if (chart.title.isEmpty())
