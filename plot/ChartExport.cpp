@@ -9,36 +9,62 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-std::optional<ChartFormat> ChartFormatOf(const QString& fileName)
+#include <functional>
+
+namespace {
+
+// How an SVG gives its size: the generator's millimetres at its resolution,
+// or the pixels asked for.
+enum class SvgSize { Millimetres, Pixels };
+
+// What the writers draw: the title an SVG carries and the one paint call.
+struct Picture {
+    QString title;
+    std::function<void(QPainter&, QRectF)> paint;
+    SvgSize svgSize;
+};
+
+Picture PictureOf(const Chart& chart)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("svg"))
-        return ChartFormat::Svg;
-    if (suffix == QLatin1String("png"))
-        return ChartFormat::Png;
-    return std::nullopt;
+    return {chart.title, [&chart](QPainter& painter, QRectF rect) { paintChart(painter, rect, chart); },
+            SvgSize::Pixels};
 }
 
-QImage RenderChart(const Chart& chart, QSize size)
+// The map's SVG has always given the generator's millimetres, and is kept
+// as it was.
+Picture PictureOf(const TColourMap& map)
+{
+    return {map.Title, [&map](QPainter& painter, QRectF rect) { paintColourMap(painter, rect, map); },
+            SvgSize::Millimetres};
+}
+
+QImage Render(const Picture& picture, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart);
+    picture.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return image;
 }
 
-bool WriteChart(const Chart& chart, QSize size, ChartFormat format, QIODevice& device, QString& reason)
+// The generator gives the size in millimetres at its resolution, which
+// readers turn back into pixels at their own.
+QByteArray InPixels(const QByteArray& svg, QSize size)
 {
-    if (format == ChartFormat::Png) {
-        QImageWriter writer(&device, "png");
-        if (!writer.write(RenderChart(chart, size))) {
-            reason = writer.errorString();
-            return false;
-        }
-        return true;
-    }
+    static const QRegularExpression sizeAttributes(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
+    const QString text = QString::fromUtf8(svg);
+    const QRegularExpressionMatch match = sizeAttributes.match(text);
+    if (!match.hasMatch())
+        return svg;
+    return (text.left(match.capturedStart()) +
+            QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height()) +
+            text.mid(match.capturedEnd()))
+        .toUtf8();
+}
+
+bool WriteSvg(const Picture& picture, QSize size, QIODevice& device, QString& reason)
+{
     // Rendered into memory first: the generator does not report failed writes.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -46,25 +72,15 @@ bool WriteChart(const Chart& chart, QSize size, ChartFormat format, QIODevice& d
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(chart.title);
+    generator.setTitle(picture.title);
     QPainter painter;
     if (!painter.begin(&generator)) {
         reason = QStringLiteral("Cannot draw the picture");
         return false;
     }
-    paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart);
+    picture.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    // The generator gives the size in millimetres at its resolution, which
-    // readers turn back into pixels at their own; pixels are what was asked.
-    QByteArray bytes = buffer.data();
-    static const QRegularExpression sizeAttributes(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
-    const QString text = QString::fromUtf8(bytes);
-    const QRegularExpressionMatch match = sizeAttributes.match(text);
-    if (match.hasMatch())
-        bytes = (text.left(match.capturedStart()) +
-                 QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height()) +
-                 text.mid(match.capturedEnd()))
-                    .toUtf8();
+    const QByteArray bytes = picture.svgSize == SvgSize::Pixels ? InPixels(buffer.data(), size) : buffer.data();
     if (device.write(bytes) != bytes.size()) {
         reason = device.errorString();
         return false;
@@ -72,14 +88,26 @@ bool WriteChart(const Chart& chart, QSize size, ChartFormat format, QIODevice& d
     return true;
 }
 
-bool WriteChartFile(const Chart& chart, QSize size, ChartFormat format, const QString& fileName, QString& reason)
+bool Write(const Picture& picture, QSize size, ChartFormat format, QIODevice& device, QString& reason)
+{
+    if (format == ChartFormat::Svg)
+        return WriteSvg(picture, size, device, reason);
+    QImageWriter writer(&device, "png");
+    if (!writer.write(Render(picture, size))) {
+        reason = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFile(const Picture& picture, QSize size, ChartFormat format, const QString& fileName, QString& reason)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
         return false;
     }
-    if (!WriteChart(chart, size, format, file, reason)) {
+    if (!Write(picture, size, format, file, reason)) {
         file.cancelWriting();
         return false;
     }
@@ -95,4 +123,39 @@ bool WriteChartFile(const Chart& chart, QSize size, ChartFormat format, const QS
         return false;
     }
     return true;
+}
+
+} // namespace
+
+std::optional<ChartFormat> ChartFormatOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("svg"))
+        return ChartFormat::Svg;
+    if (suffix == QLatin1String("png"))
+        return ChartFormat::Png;
+    return std::nullopt;
+}
+
+QImage RenderChart(const Chart& chart, QSize size) { return Render(PictureOf(chart), size); }
+QImage RenderChart(const TColourMap& map, QSize size) { return Render(PictureOf(map), size); }
+
+bool WriteChart(const Chart& chart, QSize size, ChartFormat format, QIODevice& device, QString& reason)
+{
+    return Write(PictureOf(chart), size, format, device, reason);
+}
+
+bool WriteChart(const TColourMap& map, QSize size, ChartFormat format, QIODevice& device, QString& reason)
+{
+    return Write(PictureOf(map), size, format, device, reason);
+}
+
+bool WriteChartFile(const Chart& chart, QSize size, ChartFormat format, const QString& fileName, QString& reason)
+{
+    return WriteFile(PictureOf(chart), size, format, fileName, reason);
+}
+
+bool WriteChartFile(const TColourMap& map, QSize size, ChartFormat format, const QString& fileName, QString& reason)
+{
+    return WriteFile(PictureOf(map), size, format, fileName, reason);
 }

@@ -3,12 +3,14 @@
 // exports as a viewer of those files sees them.
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 #include "calc/March.h"
@@ -32,6 +34,46 @@ ResultCurves RunCurves(TInputConditions c)
     return CurvesOf(c, *table);
 }
 
+// A chart of every kind of thing a chart draws: a legend of more entries
+// than one row holds, curves with and without their points marked,
+// reference lines both ways, crowded labelled marks filled and
+// hollow, shaded bands (one too narrow for its name, one reaching past the
+// data), the time scale along the top and the decimal comma.
+Chart EveryElement()
+{
+    Chart chart;
+    chart.title = QStringLiteral("Every element of a chart, with a title long enough to shorten when small");
+    chart.x.title = QStringLiteral("Z (m)");
+    chart.y.title = QStringLiteral("Temperature (\u00B0C)");
+    chart.y.margin = 0.05;
+    chart.top = {QStringLiteral("Time (s)"), 1.0 / 0.75};
+    chart.decimalSymbol = QLatin1Char(',');
+    for (int k = 0; k < 6; ++k) {
+        ChartSeries series;
+        series.name = QStringLiteral("Curve number %1").arg(k + 1);
+        series.colour = ChartColour(k);
+        series.style = ChartDash(k);
+        series.markPoints = k % 3 == 2;
+        for (int i = 0; i <= 24; ++i) {
+            const double z = i * 0.125;
+            series.points.emplace_back(z, 20 + (k + 1) * 8 * std::exp(-z) + std::sin(z * 3 + k));
+        }
+        chart.series.push_back(std::move(series));
+    }
+    chart.lines.push_back({Qt::Horizontal, 30.0, QStringLiteral("Target 30 \u00B0C"), ChartColour(3), Qt::DashLine});
+    chart.lines.push_back({Qt::Vertical, 1.3, QString(), QColor(0x99, 0x99, 0x99), Qt::DotLine});
+    for (int i = 0; i < 5; ++i)
+        chart.marks.push_back({QPointF(0.9 + i * 0.04, 30.0),
+                               TickText(0.9 + i * 0.04, 2, QLatin1Char(',')) + QStringLiteral(" m"), ChartColour(i),
+                               i % 2 == 1});
+    chart.marks.push_back({QPointF(1.3, 25.0), QString(), ChartColour(0)});
+    chart.bands.push_back({0.0, 0.6, QStringLiteral("air gap"), {}});
+    chart.bands.push_back({0.6, 0.62, QStringLiteral("spray"), {}});
+    chart.bands.push_back({0.62, 2.0, QStringLiteral("the long water trough"), QColor(0xDD, 0xEE, 0xDD)});
+    chart.bands.push_back({2.0, 3.5, QStringLiteral("air"), {}});
+    return chart;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Chart)
@@ -47,6 +89,8 @@ private slots:
     void coolingChartHasThreeLabelledCurvesAndTheSurroundings();
     void exportedSvgAndPngShowTheChart();
     void formatFollowsTheExtension();
+    void everyElementDrawsAsBefore_data();
+    void everyElementDrawsAsBefore();
 };
 
 void ChartTest::niceTicks_data()
@@ -215,6 +259,36 @@ void ChartTest::formatFollowsTheExtension()
     QCOMPARE(ChartFormatOf(QStringLiteral("B.PNG")), std::optional<ChartFormat>(ChartFormat::Png));
     QCOMPARE(ChartFormatOf(QStringLiteral("plot.jpg")), std::optional<ChartFormat>());
     QCOMPARE(ChartFormatOf(QStringLiteral("svg")), std::optional<ChartFormat>());
+}
+
+void ChartTest::everyElementDrawsAsBefore_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("800x600") << QSize(800, 600) << QStringLiteral("every-element-800x600.svg");
+    QTest::newRow("400x300, shortened") << QSize(400, 300) << QStringLiteral("every-element-400x300.svg");
+}
+
+void ChartTest::everyElementDrawsAsBefore()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, fixture);
+    // The layout and the drawing byte for byte as recorded; rewritten with
+    // VORELDA_WRITE_CHARTS set, after a change meant to alter them.
+    const QString path = QStringLiteral(VORELDA_FIXTURES "/charts/") + fixture;
+    QBuffer svg;
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    QString reason;
+    QVERIFY2(WriteChart(EveryElement(), size, ChartFormat::Svg, svg, reason), qPrintable(reason));
+    if (qEnvironmentVariableIsSet("VORELDA_WRITE_CHARTS")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(svg.data());
+    }
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    QVERIFY(svg.data().contains("Curve number 6") && svg.data().contains("air gap"));
+    QVERIFY2(svg.data() == file.readAll(), "the chart no longer draws as it did");
 }
 
 QTEST_MAIN(ChartTest)
