@@ -231,6 +231,10 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
                Degrees(request.Target, symbol) + " by the end of " + zone + " at any length tried, up to " +
                Figure(solve.Value, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::MarchFailed:
+        // No probe counted: a march raised before any came back, and Value
+        // is no speed or length that was marched.
+        if (solve.Runs == 0)
+            return "no answer: the march could not be brought within the tolerance of " + tolerance + " K";
         return "no answer: the march at " +
                (speed ? Figure(PerMinute(solve.Value), symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
                " could not be brought within the tolerance of " + tolerance + " K; " + Runs(solve);

@@ -37,7 +37,8 @@ std::string LineCrossingText(const TLine& line, TLineQuantity quantity, double t
 // The solved speed (rounded down, so that the figure shown still reaches the
 // target) or zone length (rounded up, likewise) as SpeedAsShown and
 // LengthAsShown give them, with the bracket and the runs, or why there is
-// none.
+// none. A failed solve names the probe that failed; one with no run counted
+// (a march raised, and Value is nothing marched) names none.
 std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, const TLineSolve& solve,
                           char decimalSymbol);
 

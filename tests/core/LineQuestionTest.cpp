@@ -196,7 +196,8 @@ TEST(LineQuestion, ExactSeriesBeyondConstantConvectionIsNotShownWithTheReason)
 }
 
 // The classic scheme with more rows than it may hold raises inside the
-// march: the answers and the solve come back as values that say why.
+// march: the answers and the solve come back as values that say why, and
+// the solve's text names no speed (none was marched to the end).
 TEST(LineQuestion, AMarchThatRaisesIsAFailureWithItsReason)
 {
     DefaultLine d;
@@ -212,7 +213,31 @@ TEST(LineQuestion, AMarchThatRaisesIsAFailureWithItsReason)
     ASSERT_TRUE(solve.Fault);
     EXPECT_EQ(*solve.Fault, "The march holds at most 200001 rows");
     EXPECT_EQ(solve.Solve.Outcome, TLineSolveOutcome::MarchFailed);
+    EXPECT_EQ(solve.Text, "no answer: the march could not be brought within the tolerance of 0.01 K");
     EXPECT_FALSE(solve.Shown);
+}
+
+// A failed solve names the speed it ran, or none: the window's solve, when
+// the march raises, has only the outcome (no probe, no value); a tolerance
+// beyond the bounded work fails at the line's own 66 m/min.
+TEST(LineQuestion, AFailedSolveNamesOnlyASpeedItRan)
+{
+    DefaultLine d;
+    const TLineSolveRequest request = Solving(TLineUnknown::Speed);
+    TLineSolve raised;
+    raised.Outcome = TLineSolveOutcome::MarchFailed;
+    EXPECT_EQ(LineSolveText(d.line, request, raised, '.'),
+              "no answer: the march could not be brought within the tolerance of 0.01 K");
+
+    TLine strict = d.line;
+    strict.Solver.Tolerance = 1e-9;
+    strict.Zones.front().Length = In(2.0, TQuantityKind::Length, "cm"); // a short line: the bounded work comes soon
+    const TLineSolveReply failed = SolveLineQuestion(strict, Solving(TLineUnknown::Speed, 189.0), '.');
+    ASSERT_EQ(failed.Solve.Outcome, TLineSolveOutcome::MarchFailed);
+    EXPECT_FALSE(failed.Fault);
+    const std::string expected =
+        "no answer: the march at 66 m/min could not be brought within the tolerance of 1e-09 K; 1 answered marches";
+    EXPECT_EQ(failed.Text.rfind(expected, 0), 0u) << failed.Text;
 }
 
 // The solved speed and zone length as shown: the figure the text states,
