@@ -22,7 +22,6 @@
 #include "cli/Printing.h"
 #include "cli/SweepProgress.h"
 #include "line/LineAnswers.h"
-#include "line/LineExact.h"
 #include "line/LineMarch.h"
 #include "platform/NumberText.h"
 #include "plot/LineChart.h"
@@ -31,13 +30,12 @@
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "run/LineAnswerText.h"
+#include "run/LineQuestion.h"
 #include "run/LineSweep.h"
 
 namespace {
 
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-const double KelvinAtZero = 273.15;
 
 struct LineRequest {
     std::string File;
@@ -193,106 +191,76 @@ int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, ch
     return Success;
 }
 
-// The exact series at the rows and, for the chart, at evenly spaced points.
-struct ExactAnswers {
-    std::vector<TLineExactValues> Rows;
-    TLineChartExtras Curves;
-};
-
-ExactAnswers ExactOf(const TLine& line, const TLineResult& result)
-{
-    ExactAnswers answers;
-    TLineExact exact(line);
-    std::vector<double> z;
-    for (const TLineRow& row : result.Rows)
-        z.push_back(row.Z);
-    answers.Rows = LineExactAlongPath(z, exact);
-    // Enough points for a smooth curve; each zone's end among them.
-    std::vector<double> curve;
-    const double length = exact.Length();
-    const int points = 200;
-    for (int k = 0; k <= points; ++k)
-        curve.push_back(length * k / points);
-    for (const double end : ZoneEnds(line))
-        curve.push_back(end);
-    std::sort(curve.begin(), curve.end());
-    curve.erase(std::unique(curve.begin(), curve.end()), curve.end());
-    const std::vector<TLineExactValues> values = LineExactAlongPath(curve, exact);
-    for (std::size_t k = 0; k < curve.size(); ++k) {
-        if (!values[k].Converged)
-            continue;
-        answers.Curves.ExactAxis.emplace_back(curve[k], values[k].Axis - KelvinAtZero);
-        answers.Curves.ExactSurface.emplace_back(curve[k], values[k].Surface - KelvinAtZero);
-        answers.Curves.ExactMean.emplace_back(curve[k], values[k].Mean - KelvinAtZero);
-    }
-    return answers;
-}
-
 int ExitCodeOf(const TLineResult& result)
 {
     return result.Outcome == TLineOutcome::WorkLimit ? CalculationFault : Success;
 }
 
-int AnswerLineRequest(const LineRequest& request, const TExportRequest& exports, char symbol)
+// The answers after one march of the line: the table, its accuracy, each
+// zone's end and balance, the crossings, the exact series; the CSV and the
+// plot.
+int PrintLineAnswers(const LineRequest& request, const TExportRequest& exports, char symbol)
 {
     const TLine& line = request.Line;
-    if (!request.Sweeps.empty())
-        return PrintLineSweep(request, exports, symbol);
-    if (request.Solve) {
-        const TLineSolve solve = SolveLine(line, *request.Solve);
-        Print(LineSolveText(line, *request.Solve, solve, symbol));
-        return solve.Outcome == TLineSolveOutcome::MarchFailed ? CalculationFault : Success;
-    }
-
-    const TLineResult result = MarchLine(line);
     // With the picture or the table on standard output, the answers stay off it.
     const bool answersOnOutput = exports.plot != "-" && exports.csv != "-";
+    TLineQuery query;
+    query.Target = request.Target;
+    query.Exact.Rows = request.Exact;
+    query.Exact.Curves = request.Exact && !exports.plot.isEmpty();
+    query.Table = answersOnOutput;
+    const TLineReply reply = AnswerLine(line, query, symbol);
+    if (reply.Failure) {
+        PrintError(*reply.Failure);
+        return CalculationFault;
+    }
     auto say = [&](const std::string& text) {
         if (answersOnOutput)
             Print(text);
         else
             std::fprintf(exports.ReportStream(), "%s\n", text.c_str());
     };
-    if (answersOnOutput)
-        for (const std::string& text : LineTableLines(line, result, symbol))
-            Print(text);
-    say(LineAccuracyText(line, result, symbol));
-    for (const std::string& text : ZoneEndLines(line, result, symbol))
+    for (const std::string& text : reply.Table)
+        Print(text);
+    say(reply.Accuracy);
+    for (const std::string& text : reply.ZoneEnds)
         say(text);
-    for (const std::string& text : ZoneBalanceLines(line, result, symbol))
+    for (const std::string& text : reply.Balances)
         say(text);
-
-    TLineChartExtras extras;
-    if (request.Target) {
-        extras.Target = *request.Target;
-        for (const TLineQuantity quantity : LineQuantities) {
-            const TLineCrossing crossing = LineCrossing(line, result, quantity, *request.Target);
-            extras.Crossings[static_cast<std::size_t>(quantity)] = crossing;
-            Print(LineCrossingText(line, quantity, *request.Target, crossing, symbol));
-        }
+    for (const std::string& text : reply.CrossingTexts)
+        Print(text);
+    if (!reply.ExactNotShown.empty())
+        Print(reply.ExactNotShown);
+    if (reply.ExactFault) {
+        PrintError("The line's march failed: " + *reply.ExactFault);
+        return CalculationFault;
     }
-    const std::optional<std::string> beyond = BeyondConstantConvection(line);
-    if (request.Exact && beyond)
-        Print("exact series not shown: it holds for constant properties and convection at a constant coefficient, "
-              "and " + *beyond);
-    if (request.Exact && !beyond) {
-        const ExactAnswers exact = ExactOf(line, result);
-        Print("exact series beside the march (constant properties, convection):");
-        for (const std::string& text : LineExactTableLines(line, result, exact.Rows, symbol))
-            Print(text);
-        extras.ExactAxis = exact.Curves.ExactAxis;
-        extras.ExactSurface = exact.Curves.ExactSurface;
-        extras.ExactMean = exact.Curves.ExactMean;
-    }
+    for (const std::string& text : reply.ExactTable)
+        Print(text);
     std::fflush(stdout);
     bool exported = true;
     if (!exports.csv.isEmpty())
-        exported = WriteCsv(exports, LineCsv(line, result)) && exported;
+        exported = WriteCsv(exports, LineCsv(line, reply.Result)) && exported;
     if (!exports.plot.isEmpty())
-        exported = WritePlot(exports, LineChart(line, result, extras, QChar(symbol))) && exported;
+        exported = WritePlot(exports, LineChart(line, reply.Result, LineChartExtras(reply), QChar(symbol))) && exported;
     if (!exported)
         return FileFailure;
-    return ExitCodeOf(result);
+    return ExitCodeOf(reply.Result);
+}
+
+int AnswerLineRequest(const LineRequest& request, const TExportRequest& exports, char symbol)
+{
+    if (!request.Sweeps.empty())
+        return PrintLineSweep(request, exports, symbol);
+    if (!request.Solve)
+        return PrintLineAnswers(request, exports, symbol);
+    const TLineSolveReply solve = SolveLineQuestion(request.Line, *request.Solve, symbol);
+    if (solve.Fault) {
+        PrintError("The line's march failed: " + *solve.Fault);
+        return CalculationFault;
+    }
+    Print(solve.Text);
+    return solve.Solve.Outcome == TLineSolveOutcome::MarchFailed ? CalculationFault : Success;
 }
 
 } // namespace

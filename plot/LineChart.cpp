@@ -78,6 +78,17 @@ ChartSeries AmbientSteps(const TLine& line)
 
 } // namespace
 
+TLineChartExtras LineChartExtras(const TLineReply& reply)
+{
+    TLineChartExtras extras;
+    extras.Target = reply.Target;
+    extras.Crossings = reply.Crossings;
+    extras.ExactAxis = reply.ExactCurves.Axis;
+    extras.ExactSurface = reply.ExactCurves.Surface;
+    extras.ExactMean = reply.ExactCurves.Mean;
+    return extras;
+}
+
 Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartExtras& extras, QChar decimalSymbol)
 {
     Chart chart;

@@ -14,6 +14,7 @@
 #include "line/LineAnswers.h"
 #include "line/LineMarch.h"
 #include "plot/Chart.h"
+#include "run/LineQuestion.h"
 
 // What the line's chart may show besides the march.
 struct TLineChartExtras {
@@ -24,8 +25,11 @@ struct TLineChartExtras {
     std::array<TLineCrossing, 3> Crossings{};
     // The exact series, (z in m, temperature in C); each drawn dashed in a
     // darker shade of its quantity's colour where it has two points or more.
-    std::vector<std::pair<double, double>> ExactAxis, ExactSurface, ExactMean;
+    TLineCurve ExactAxis, ExactSurface, ExactMean;
 };
+
+// The target, its crossings and the exact curves of a line's answers.
+TLineChartExtras LineChartExtras(const TLineReply& reply);
 
 Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartExtras& extras, QChar decimalSymbol);
 

@@ -6,6 +6,7 @@
 
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
+#include "run/SpeedUnit.h"
 #include "report/ResultCsv.h"
 
 namespace {
@@ -120,7 +121,7 @@ ResultCurves CurvesOf(const TInputConditions& c, const TResultTable& table)
 
 double SecondsPerCentimetre(double speed)
 {
-    const double centimetresPerSecond = speed * 100 / 60;
+    const double centimetresPerSecond = PerSecond(speed * 100);
     return centimetresPerSecond > 0 && std::isfinite(centimetresPerSecond) ? 1 / centimetresPerSecond : 0.0;
 }
 

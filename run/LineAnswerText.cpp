@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calc/SpeedSearch.h"
 #include "line/Correlations.h"
 #include "line/MaterialLibrary.h"
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
+#include "run/LineQuestion.h"
+#include "run/SpeedUnit.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ double LargestOf(const TLineRow& row)
     return std::max({row.Error[0], row.Error[1], row.Error[2]});
 }
 
-// Up to figures significant digits, never down: a length a little shorter
-// than the one found may no longer reach the target.
-double RoundedUp(double value, int figures)
-{
-    if (!(value > 0) || !std::isfinite(value))
-        return value;
-    const long double scale =
-        std::pow(10.0L, std::floor(std::log10(static_cast<long double>(value))) - static_cast<long double>(figures - 1));
-    return static_cast<double>(std::ceil(value / scale * (1 - 1e-12L)) * scale);
-}
-
 std::string Goal(TLineQuantity quantity, double target, char symbol)
 {
     return std::string("the ") + LineQuantityName(quantity) + " to reach " + Degrees(target, symbol);
@@ -103,8 +93,6 @@ std::vector<std::string> Aligned(const std::vector<std::string>& titles,
         lines.push_back(join(row));
     return lines;
 }
-
-const double KelvinAtZero = 273.15;
 
 } // namespace
 
@@ -147,7 +135,8 @@ std::vector<std::string> LineExactTableLines(const TLine& line, const TLineResul
         if (!e.Converged) {
             rowCells.insert(rowCells.end(), {"-", "-", "-", "series does not settle this near the zone's start"});
         } else {
-            const double axis = e.Axis - KelvinAtZero, surface = e.Surface - KelvinAtZero, mean = e.Mean - KelvinAtZero;
+            const double axis = e.Axis - KelvinAtZeroCelsius, surface = e.Surface - KelvinAtZeroCelsius,
+                         mean = e.Mean - KelvinAtZeroCelsius;
             const double departure = std::max({std::fabs(row.Axis() - axis), std::fabs(row.Surface() - surface),
                                                std::fabs(row.Mean - mean)});
             rowCells.insert(rowCells.end(), {Temperature(axis, symbol), Temperature(surface, symbol),
@@ -212,25 +201,24 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
 {
     const std::string goal = Goal(request.Quantity, request.Target, symbol);
     const bool speed = request.Unknown == TLineUnknown::Speed;
-    auto speedText = [&](double metresPerSecond) {
-        return Figure(SpeedRoundedDown(metresPerSecond * 60.0), symbol) + " m/min";
-    };
     const std::string zone = speed ? std::string() : ZoneText(line, request.Zone);
+    const std::string tolerance = SignificantText(line.Solver.Tolerance, 6, symbol);
     switch (solve.Outcome) {
     case TLineSolveOutcome::Found:
         if (speed)
-            return "fastest line speed for " + goal + " within the line: " + speedText(solve.Value) + "; at " +
-                   Figure(solve.Other * 60.0, symbol) + " m/min it does not. Reached at z = " +
+            return "fastest line speed for " + goal + " within the line: " +
+                   Figure(SpeedAsShown(solve.Value), symbol) + " m/min; at " + Figure(PerMinute(solve.Other), symbol) +
+                   " m/min it does not. Reached at z = " +
                    Figures(solve.Crossing.Z, symbol) + " m in " + ZoneText(line, solve.Crossing.Zone) + "; " +
                    Runs(solve);
         return "shortest " + zone + " for " + goal + " by its end: " +
-               Figure(RoundedUp(solve.Value, SpeedFigures), symbol) + " m; at " + Figure(solve.Other, symbol) +
+               Figure(LengthAsShown(solve.Value), symbol) + " m; at " + Figure(solve.Other, symbol) +
                " m it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::AlwaysReached:
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
                    Degrees(request.Target, symbol) + " at every speed tried, up to " +
-                   Figure(solve.Value * 60.0, symbol) + " m/min; " + Runs(solve);
+                   Figure(PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
                Degrees(request.Target, symbol) + " before the end of " + zone + " at every length tried, down to " +
                Figure(solve.Value, symbol) + " m: the zones before it already do; " + Runs(solve);
@@ -238,15 +226,18 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                    Degrees(request.Target, symbol) + " within the line at any speed tried, down to " +
-                   Figure(solve.Value * 60.0, symbol) + " m/min; " + Runs(solve);
+                   Figure(PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                Degrees(request.Target, symbol) + " by the end of " + zone + " at any length tried, up to " +
                Figure(solve.Value, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::MarchFailed:
+        // No probe counted: a march raised before any came back, and Value
+        // is no speed or length that was marched.
+        if (solve.Runs == 0)
+            return "no answer: the march could not be brought within the tolerance of " + tolerance + " K";
         return "no answer: the march at " +
-               (speed ? Figure(solve.Value * 60.0, symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
-               " could not be brought within the tolerance of " + SignificantText(line.Solver.Tolerance, 6, symbol) +
-               " K; " + Runs(solve);
+               (speed ? Figure(PerMinute(solve.Value), symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
+               " could not be brought within the tolerance of " + tolerance + " K; " + Runs(solve);
     case TLineSolveOutcome::Cancelled:
         break;
     }

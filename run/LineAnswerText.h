@@ -35,8 +35,10 @@ std::string LineCrossingText(const TLine& line, TLineQuantity quantity, double t
                              char decimalSymbol);
 
 // The solved speed (rounded down, so that the figure shown still reaches the
-// target) or zone length (rounded up, likewise), with the bracket and the
-// runs, or why there is none.
+// target) or zone length (rounded up, likewise) as SpeedAsShown and
+// LengthAsShown give them, with the bracket and the runs, or why there is
+// none. A failed solve names the probe that failed; one with no run counted
+// (a march raised, and Value is nothing marched) names none.
 std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, const TLineSolve& solve,
                           char decimalSymbol);
 

@@ -39,7 +39,6 @@
 #include <cmath>
 #include <exception>
 
-#include "calc/SpeedSearch.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "plot/ChartExport.h"
@@ -48,6 +47,7 @@
 #include "report/LineCsv.h"
 #include "report/LineFile.h"
 #include "run/LineAnswerText.h"
+#include "run/LineQuestion.h"
 #include "ui/LineWindowUndo.h"
 #include "ui/LineZoneModel.h"
 #include "ui/QtMessageSink.h"
@@ -86,17 +86,6 @@ const TLineWindow::FieldSpec MaterialFields[] = {
 };
 const TLineWindow::FieldSpec IncrementField = {"solver.increment", "Increment:",
                                    "The classic scheme's axial increment, as in the main window"};
-
-// The figure a solved zone length is shown with (LineSolveText rounds it up
-// to four figures, so that it still reaches the target), for Apply to set.
-double LengthAsShown(double value)
-{
-    if (!(value > 0) || !std::isfinite(value))
-        return value;
-    const long double scale = std::pow(10.0L, std::floor(std::log10(static_cast<long double>(value))) -
-                                                  static_cast<long double>(SpeedFigures - 1));
-    return static_cast<double>(std::ceil(value / scale * (1 - 1e-12L)) * scale);
-}
 
 // "0.01" or "0.01 K": the tolerance is a temperature difference.
 std::optional<double> ReadTolerance(const QString& text)
@@ -1278,11 +1267,11 @@ void TLineWindow::FinishSolve(TLineSolveRequest request, TLine line, TLineSolve 
         return;
     // The figure the answer shows, which still reaches the target.
     TLine solved = line_;
+    const TQuantity shown = *SolvedValueAsShown(request, solve);
     if (request.Unknown == TLineUnknown::Speed)
-        solved.Wire.Speed = QuantityIn(SpeedRoundedDown(solve.Value * 60.0), *FindUnit(TQuantityKind::Speed, "m/min"));
+        solved.Wire.Speed = shown;
     else
-        solved.Zones[static_cast<std::size_t>(request.Zone)].Length =
-            QuantityIn(LengthAsShown(solve.Value), NumberUnit(TQuantityKind::Length));
+        solved.Zones[static_cast<std::size_t>(request.Zone)].Length = shown;
     solvedLine_ = std::move(solved);
     ApplyButton->setEnabled(true);
 }

@@ -2,43 +2,15 @@
 
 #include <QMetaObject>
 
-#include <algorithm>
-#include <exception>
+#include <utility>
 
-#include "line/LineAnswers.h"
-#include "line/LineExact.h"
-#include "run/LineAnswerText.h"
+#include "run/LineQuestion.h"
 
 namespace {
-
-// Enough points for a smooth dashed curve at any window size, each zone's
-// end among them, as the command-line tool draws it.
-constexpr int ExactCurvePoints = 200;
 
 // The window's numbers are read and written with '.' (the line file's), so
 // its answers are too.
 constexpr char Symbol = '.';
-
-void AddExactCurves(const TLine& line, TLineChartExtras& extras)
-{
-    TLineExact exact(line);
-    std::vector<double> z;
-    const double length = exact.Length();
-    for (int k = 0; k <= ExactCurvePoints; ++k)
-        z.push_back(length * k / ExactCurvePoints);
-    for (const double end : ZoneEnds(line))
-        z.push_back(std::min(end, length));
-    std::sort(z.begin(), z.end());
-    z.erase(std::unique(z.begin(), z.end()), z.end());
-    const std::vector<TLineExactValues> values = LineExactAlongPath(z, exact);
-    for (std::size_t k = 0; k < z.size(); ++k) {
-        if (!values[k].Converged)
-            continue;
-        extras.ExactAxis.emplace_back(z[k], values[k].Axis - KelvinAtZeroCelsius);
-        extras.ExactSurface.emplace_back(z[k], values[k].Surface - KelvinAtZeroCelsius);
-        extras.ExactMean.emplace_back(z[k], values[k].Mean - KelvinAtZeroCelsius);
-    }
-}
 
 } // namespace
 
@@ -46,37 +18,24 @@ TLineAnswers AnswerLineQuestion(const TLineQuestion& question, const std::atomic
 {
     TLineAnswers answers;
     answers.Line = question.Line;
-    const TLine& line = answers.Line;
-    auto cancelled = [&] { return cancel && cancel->load(); };
-    try {
-        answers.Result = MarchLine(line, cancel);
-    } catch (const std::exception& fault) {
-        answers.Failure = std::string("The line's march failed: ") + fault.what();
+    TLineQuery query;
+    query.Target = question.Target;
+    query.Exact.Curves = true;
+    TLineReply reply = AnswerLine(answers.Line, query, Symbol, cancel);
+    if (reply.Failure) {
+        answers.Failure = std::move(*reply.Failure);
         return answers;
     }
-    if (answers.Result.Outcome == TLineOutcome::Cancelled || cancelled()) {
+    if (reply.Cancelled) {
         answers.Cancelled = true;
         return answers;
     }
-    answers.Accuracy = LineAccuracyText(line, answers.Result, Symbol);
-    answers.ZoneEnds = ZoneEndLines(line, answers.Result, Symbol);
-    if (question.Target) {
-        answers.Extras.Target = question.Target;
-        for (const TLineQuantity quantity : LineQuantities) {
-            const TLineCrossing crossing = LineCrossing(line, answers.Result, quantity, *question.Target);
-            answers.Extras.Crossings[static_cast<std::size_t>(quantity)] = crossing;
-            answers.Crossings.push_back(LineCrossingText(line, quantity, *question.Target, crossing, Symbol));
-        }
-    }
-    answers.NoExact = BeyondConstantConvection(line);
-    if (!answers.NoExact) {
-        try {
-            AddExactCurves(line, answers.Extras);
-        } catch (const std::exception& error) {
-            answers.NoExact = error.what();
-        }
-    }
-    answers.Cancelled = cancelled();
+    answers.Extras = LineChartExtras(reply);
+    answers.NoExact = reply.NoExact ? std::move(reply.NoExact) : std::move(reply.ExactFault);
+    answers.Accuracy = std::move(reply.Accuracy);
+    answers.ZoneEnds = std::move(reply.ZoneEnds);
+    answers.Crossings = std::move(reply.CrossingTexts);
+    answers.Result = std::move(reply.Result);
     return answers;
 }
 

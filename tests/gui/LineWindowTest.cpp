@@ -212,16 +212,22 @@ void LineWindowTest::theExampleIsReadAndAnswered()
     QCOMPARE(window->ZoneModel->rowCount(), 3);
     QCOMPARE(window->ZoneModel->index(1, Column("name")).data().toString(), QStringLiteral("trough"));
     QCOMPARE(window->QuantityEdit("wire.diameter")->text(), QStringLiteral("0.142 mm"));
-    // The same answers and chart as the line's own functions give, nothing reworded.
+    // The line's own march, and the tool's answers for the example as it
+    // printed them when recorded (the accuracy and each zone's end), nothing
+    // reworded.
     const TLineFileReading reading = ReadLineFile(Fibre.toStdString());
     QVERIFY(reading.Line);
-    const TLineAnswers direct = AnswerLineQuestion({*reading.Line, std::nullopt});
-    QVERIFY(SameResult(window->Answers()->Result, direct.Result));
-    QStringList expected{QString::fromStdString(LineAccuracyText(*reading.Line, direct.Result, '.'))};
-    for (const std::string& line : ZoneEndLines(*reading.Line, direct.Result, '.'))
-        expected << QString::fromStdString(line);
+    const TLineResult marched = MarchLine(*reading.Line);
+    QVERIFY(SameResult(window->Answers()->Result, marched));
+    QStringList expected;
+    for (const QString& line : FileText(QStringLiteral(VORELDA_SOURCE "/tests/cli/recorded/expected/fibre/stdout"))
+                                   .split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("accurate scheme")) || line.startsWith(QStringLiteral("end of zone")))
+            expected << line;
+    QCOMPARE(expected.size(), 4);
     QCOMPARE(window->AnswersShown(), expected.join(QLatin1Char('\n')));
-    QVERIFY(window->LineView->CurrentChart() == LineChart(*reading.Line, direct.Result, direct.Extras, QLatin1Char('.')));
+    QVERIFY(window->LineView->CurrentChart() ==
+            LineChart(*reading.Line, marched, window->Answers()->Extras, QLatin1Char('.')));
     // The exact series applies to the example: it is drawn.
     QVERIFY(!window->Answers()->NoExact);
     QVERIFY(window->Answers()->Extras.ExactMean.size() > 100);
@@ -229,7 +235,7 @@ void LineWindowTest::theExampleIsReadAndAnswered()
     // A target: its crossings in the answers, its line and marks in the chart.
     QTest::keyClicks(window->TargetEdit, QStringLiteral("60"));
     WaitForAnswers();
-    const TLineCrossing mean = LineCrossing(*reading.Line, direct.Result, TLineQuantity::Mean, 60.0);
+    const TLineCrossing mean = LineCrossing(*reading.Line, marched, TLineQuantity::Mean, 60.0);
     QVERIFY(mean.Reached);
     QVERIFY(window->AnswersShown().contains(
         QString::fromStdString(LineCrossingText(*reading.Line, TLineQuantity::Mean, 60.0, mean, '.'))));

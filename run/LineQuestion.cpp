@@ -1,0 +1,153 @@
+#include "run/LineQuestion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "calc/SpeedSearch.h"
+#include "run/LineAnswerText.h"
+#include "run/SpeedUnit.h"
+
+namespace {
+
+const char* const MarchFailed = "The line's march failed: ";
+
+// The exact series at each row of the march, and along the chart; a fault
+// of the series is the reply's, not the march's.
+void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, TLineReply& reply)
+{
+    try {
+        TLineExact exact(line);
+        if (request.Rows) {
+            std::vector<double> z;
+            z.reserve(reply.Result.Rows.size());
+            for (const TLineRow& row : reply.Result.Rows)
+                z.push_back(row.Z);
+            reply.ExactRows = LineExactAlongPath(z, exact);
+        }
+        if (request.Curves) {
+            const std::vector<double> z = ExactCurvePositions(line);
+            const std::vector<TLineExactValues> values = LineExactAlongPath(z, exact);
+            for (std::size_t k = 0; k < z.size(); ++k) {
+                if (!values[k].Converged)
+                    continue;
+                reply.ExactCurves.Axis.emplace_back(z[k], values[k].Axis - KelvinAtZeroCelsius);
+                reply.ExactCurves.Surface.emplace_back(z[k], values[k].Surface - KelvinAtZeroCelsius);
+                reply.ExactCurves.Mean.emplace_back(z[k], values[k].Mean - KelvinAtZeroCelsius);
+            }
+        }
+    } catch (const std::exception& fault) {
+        reply.ExactRows.clear();
+        reply.ExactCurves = {};
+        reply.ExactFault = fault.what();
+        return;
+    }
+    if (request.Rows) {
+        reply.ExactTable = {"exact series beside the march (constant properties, convection):"};
+        for (std::string& text : LineExactTableLines(line, reply.Result, reply.ExactRows, symbol))
+            reply.ExactTable.push_back(std::move(text));
+    }
+}
+
+void AddTexts(const TLine& line, const TLineQuery& query, char symbol, TLineReply& reply)
+{
+    if (query.Table)
+        reply.Table = LineTableLines(line, reply.Result, symbol);
+    reply.Accuracy = LineAccuracyText(line, reply.Result, symbol);
+    reply.ZoneEnds = ZoneEndLines(line, reply.Result, symbol);
+    reply.Balances = ZoneBalanceLines(line, reply.Result, symbol);
+    if (!query.Target)
+        return;
+    for (const TLineQuantity quantity : LineQuantities)
+        reply.CrossingTexts.push_back(LineCrossingText(line, quantity, *query.Target,
+                                                       reply.Crossings[static_cast<std::size_t>(quantity)], symbol));
+}
+
+} // namespace
+
+std::vector<double> ExactCurvePositions(const TLine& line)
+{
+    const std::vector<double> ends = ZoneEnds(line);
+    const double length = ends.empty() ? 0.0 : ends.back();
+    std::vector<double> z;
+    z.reserve(ExactCurvePoints + 1 + ends.size());
+    // length * k / points rounds past the length for about one length in
+    // fourteen, and the series refuses a z beyond the line. The zone ends
+    // need no such care: the series' length is the last of them.
+    for (int k = 0; k <= ExactCurvePoints; ++k)
+        z.push_back(std::min(length * k / ExactCurvePoints, length));
+    z.insert(z.end(), ends.begin(), ends.end());
+    std::sort(z.begin(), z.end());
+    z.erase(std::unique(z.begin(), z.end()), z.end());
+    return z;
+}
+
+TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, const std::atomic<bool>* cancel)
+{
+    TLineReply reply;
+    auto cancelled = [&] { return cancel && cancel->load(); };
+    try {
+        reply.Result = MarchLine(line, cancel);
+        if (reply.Result.Outcome == TLineOutcome::Cancelled || cancelled()) {
+            reply.Cancelled = true;
+            return reply;
+        }
+        reply.Target = query.Target;
+        if (query.Target)
+            for (const TLineQuantity quantity : LineQuantities)
+                reply.Crossings[static_cast<std::size_t>(quantity)] =
+                    LineCrossing(line, reply.Result, quantity, *query.Target);
+        AddTexts(line, query, symbol, reply);
+    } catch (const std::exception& fault) {
+        TLineReply failed;
+        failed.Failure = MarchFailed + std::string(fault.what());
+        return failed;
+    }
+    reply.NoExact = BeyondConstantConvection(line);
+    const bool exactAsked = query.Exact.Rows || query.Exact.Curves;
+    if (exactAsked && reply.NoExact)
+        reply.ExactNotShown = "exact series not shown: it holds for constant properties and convection at a "
+                              "constant coefficient, and " + *reply.NoExact;
+    if (exactAsked && !reply.NoExact && !cancelled())
+        AddExact(line, query.Exact, symbol, reply);
+    reply.Cancelled = cancelled();
+    return reply;
+}
+
+double SpeedAsShown(double metresPerSecond) { return SpeedRoundedDown(PerMinute(metresPerSecond)); }
+
+double LengthAsShown(double metres)
+{
+    if (!(metres > 0) || !std::isfinite(metres))
+        return metres;
+    const long double scale = std::pow(10.0L, std::floor(std::log10(static_cast<long double>(metres))) -
+                                                  static_cast<long double>(SpeedFigures - 1));
+    // The factor keeps a length that is a whole figure up to rounding at that figure.
+    return static_cast<double>(std::ceil(metres / scale * (1 - 1e-12L)) * scale);
+}
+
+std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, const TLineSolve& solve)
+{
+    if (solve.Outcome != TLineSolveOutcome::Found)
+        return std::nullopt;
+    if (request.Unknown == TLineUnknown::Speed)
+        return QuantityIn(SpeedAsShown(solve.Value), MetresPerMinute());
+    return QuantityIn(LengthAsShown(solve.Value), NumberUnit(TQuantityKind::Length));
+}
+
+TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& request, char symbol,
+                                  const std::atomic<bool>* cancel)
+{
+    TLineSolveReply reply;
+    try {
+        reply.Solve = SolveLine(line, request, cancel);
+    } catch (const std::exception& fault) {
+        // What the probes found went with the exception: no value to name.
+        reply.Solve = TLineSolve{};
+        reply.Solve.Outcome = TLineSolveOutcome::MarchFailed;
+        reply.Fault = fault.what();
+    }
+    reply.Text = LineSolveText(line, request, reply.Solve, symbol);
+    reply.Shown = SolvedValueAsShown(request, reply.Solve);
+    return reply;
+}
