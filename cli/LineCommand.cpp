@@ -37,8 +37,6 @@ namespace {
 
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-const double KelvinAtZero = 273.15;
-
 struct LineRequest {
     std::string File;
     TLine Line;
@@ -221,9 +219,9 @@ ExactAnswers ExactOf(const TLine& line, const TLineResult& result)
     for (std::size_t k = 0; k < curve.size(); ++k) {
         if (!values[k].Converged)
             continue;
-        answers.Curves.ExactAxis.emplace_back(curve[k], values[k].Axis - KelvinAtZero);
-        answers.Curves.ExactSurface.emplace_back(curve[k], values[k].Surface - KelvinAtZero);
-        answers.Curves.ExactMean.emplace_back(curve[k], values[k].Mean - KelvinAtZero);
+        answers.Curves.ExactAxis.emplace_back(curve[k], values[k].Axis - KelvinAtZeroCelsius);
+        answers.Curves.ExactSurface.emplace_back(curve[k], values[k].Surface - KelvinAtZeroCelsius);
+        answers.Curves.ExactMean.emplace_back(curve[k], values[k].Mean - KelvinAtZeroCelsius);
     }
     return answers;
 }
