@@ -101,9 +101,9 @@ struct TLine {
     TSolver Solver;
 };
 
-// The quantity a dotted key names (see FindLineKey): "wire.speed",
-// "material.density", "zone.trough.length" or "zone.2.length",
-// "solver.increment"; nullptr when none. The first makes an optional
+// The quantity a dotted key names (see FindLineKey: the table, a zone by
+// name or by number from 1, then the key); nullptr when none, or when the
+// key is no quantity (a name, the scheme). The first makes an optional
 // quantity present when it is absent; the second never changes the line
 // and gives nullptr for an absent one. kind receives the key's quantity
 // whenever the key is one, present or not.
@@ -124,7 +124,7 @@ std::optional<std::string> RangeProblem(TQuantityKind kind, double si);
 // zone names unique, the tolerance positive and finite, the classic scheme's
 // layers within 3..100 and its increment positive.
 struct TLineProblem {
-    std::string Key;     // "zone", "zone.2.length", "solver.tolerance", ...
+    std::string Key;     // "zone" for the zones as a whole, else the DottedKey of the key
     std::string Message;
 };
 std::optional<TLineProblem> CheckLine(const TLine& line);

@@ -89,12 +89,12 @@ std::span<const TLineKey> BandEnds();
 // "wire", "material", "zone", "solver": the first part of a dotted key.
 const char* TableName(TLineTable table);
 
-// The dotted key of a key: "wire.speed", "zone.2.length" (zones by their
-// number from 1).
+// The dotted key of a key: its table's name, the zone's number from 1 for a
+// key of a [[zone]], then its own name, joined by dots.
 std::string DottedKey(const TLineKey& key, std::size_t zone = 0);
 
-// A key named by a dotted key ("zone.trough.length", "zone.2.length", zones
-// by name, else by number from 1) in a line, with its zone's index.
+// A key named by a dotted key in a line (a zone by its name, else by its
+// number from 1; the name may hold dots), with its zone's index.
 struct TKeyInLine {
     const TLineKey* Key = nullptr;
     std::size_t Zone = 0;

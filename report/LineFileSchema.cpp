@@ -37,7 +37,7 @@ const std::vector<TSection>& Sections()
         std::vector<TSection> all;
         for (const TLineTable table : {TLineTable::Wire, TLineTable::Material, TLineTable::Zone, TLineTable::Solver}) {
             TSection section{table, TableName(table), HeaderOf(table), {}};
-            // air_speed is the cross flow's alone, so it is written inside the correlation.
+            // The air speed is the cross flow's alone, so it is written inside the correlation.
             for (const TLineKey& key : LineKeysOf(table))
                 if (key.Form != TKeyForm::CrossFlow)
                     section.Keys.emplace_back(key.Name);
@@ -62,6 +62,14 @@ const TSection* SectionNamed(std::string_view name)
     return nullptr;
 }
 
+std::string_view CorrelationHome()
+{
+    static const std::string home = std::string(LineKeyOfForm(TLineTable::Zone, TKeyForm::Coefficient).Name) + " = { " +
+                                    std::string(CorrelationKey) + " = ..., " +
+                                    LineKeyOfForm(TLineTable::Zone, TKeyForm::CrossFlow).Name + " = ... }";
+    return home;
+}
+
 std::span<const std::string_view> CorrelationKeys()
 {
     static const std::array<std::string_view, 2> keys = {
@@ -76,7 +84,7 @@ std::string_view HomeOf(std::string_view key)
             return section.Header;
     const std::span<const std::string_view> correlation = CorrelationKeys();
     if (std::find(correlation.begin(), correlation.end(), key) != correlation.end())
-        return CorrelationHome;
+        return CorrelationHome();
     return {};
 }
 

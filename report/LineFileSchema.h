@@ -29,10 +29,11 @@ const TSection* SectionNamed(std::string_view name);
 // braces for its own keys.
 std::string_view HomeOf(std::string_view key);
 
-// The keys of heat_transfer_coefficient = { correlation = "cross flow", air_speed = "5 m/s" }.
+// The keys of a coefficient's correlation, { correlation = "cross flow",
+// with the air's speed }, and where messages say they belong.
 inline constexpr std::string_view CorrelationKey = "correlation";
 std::span<const std::string_view> CorrelationKeys();
-inline constexpr std::string_view CorrelationHome = "heat_transfer_coefficient = { correlation = ..., air_speed = ... }";
+std::string_view CorrelationHome();
 
 struct TCorrelation {
     std::string_view Name;

@@ -22,8 +22,8 @@ std::optional<TQuantity> ReadValue(std::string_view text, TQuantityKind kind, st
     return QuantityOf(reading);
 }
 
-// The keys a sweep varies as its message lists them: "wire.diameter, ...,
-// zone.NAME.length, ...".
+// The keys a sweep varies as its message lists them, a zone's as
+// "zone.NAME.KEY".
 std::string SweepKeyList()
 {
     std::string list;
