@@ -11,55 +11,16 @@
 #include <span>
 #include <vector>
 
-#include <toml++/toml.h>
-
 #include "line/Correlations.h"
 #include "line/MaterialLibrary.h"
 #include "platform/InputFile.h"
 #include "platform/NearestName.h"
+#include "report/LineFileNodes.h"
 #include "report/LineFileSchema.h"
 
 using namespace LineFile;
 
 namespace {
-
-std::string TypeName(const toml::node& node)
-{
-    switch (node.type()) {
-    case toml::node_type::table:
-        return "a table";
-    case toml::node_type::array:
-        return "an array";
-    case toml::node_type::string:
-        return "a string";
-    case toml::node_type::integer:
-        return "an integer";
-    case toml::node_type::floating_point:
-        return "a floating-point number";
-    case toml::node_type::boolean:
-        return "a boolean";
-    case toml::node_type::date:
-        return "a date";
-    case toml::node_type::time:
-        return "a time";
-    case toml::node_type::date_time:
-        return "a date-time";
-    case toml::node_type::none:
-        break;
-    }
-    return "nothing";
-}
-
-struct TPlace {
-    int Line = 0;
-    int Column = 0;
-};
-
-TPlace PlaceOf(const toml::source_region& region)
-{
-    auto clamped = [](toml::source_index index) { return static_cast<int>(std::min<toml::source_index>(index, INT_MAX)); };
-    return {clamped(region.begin.line), clamped(region.begin.column)};
-}
 
 // A table being read: its header in messages about its keys, its name in
 // messages about its values ("[wire]", "zone 2"), its dotted key.
@@ -79,49 +40,6 @@ std::vector<const TLineKey*> RequiredOf(TLineTable table)
         if (key.Required)
             required.push_back(&key);
     return required;
-}
-
-// A quantity read from a node, or why it could not be: Problem follows the
-// label of the value ("[wire] speed" + ": expected a speed in ...").
-struct TQuantityOfNode {
-    std::optional<TQuantity> Quantity;
-    std::string Problem;
-};
-
-// A bare number in NumberUnit(kind) or a string with its unit, within range;
-// an emissivity, a pure number, as a number only. otherForms names the forms
-// the key also takes, for the message on a node of another type.
-TQuantityOfNode QuantityOfNode(const toml::node& node, TQuantityKind kind, TRange range,
-                               std::string_view otherForms = {})
-{
-    const TUnit& numberUnit = NumberUnit(kind);
-    TQuantity quantity;
-    if (const auto* integer = node.as_integer()) {
-        quantity = QuantityIn(static_cast<double>(integer->get()), numberUnit);
-    } else if (const auto* real = node.as_floating_point()) {
-        quantity = QuantityIn(real->get(), numberUnit);
-    } else if (const auto* text = node.as_string(); text && kind != TQuantityKind::Emissivity) {
-        const TQuantityReading reading = ReadQuantity(text->get(), kind);
-        if (!reading.Si)
-            return {std::nullopt, ": " + reading.Error};
-        quantity = TQuantity{*reading.Si, reading.Number, reading.Unit};
-    } else if (kind == TQuantityKind::Emissivity) {
-        return {std::nullopt, ": expected a number from 0 to 1, found " + TypeName(node)};
-    } else {
-        const std::string number = "a number in " + std::string(numberUnit.Spelling);
-        const std::string string = "a string with its unit (" + UnitListText(kind) + ")";
-        return {std::nullopt, ": expected a " + std::string(QuantityName(kind)) + ", as " + number +
-                                  (otherForms.empty() ? " or " + string : ", " + string + std::string(otherForms)) +
-                                  ", found " + TypeName(node)};
-    }
-    if (const auto problem = RangeProblem(range, quantity.Si))
-        return {std::nullopt, " " + *problem + ", found " + QuantityText(quantity)};
-    return {quantity, {}};
-}
-
-TQuantityOfNode QuantityOfNode(const toml::node& node, const TLineKey& key, std::string_view otherForms = {})
-{
-    return QuantityOfNode(node, key.Kind, key.Range, otherForms);
 }
 
 constexpr std::string_view TableForm = " or a table of [temperature, value] pairs";
