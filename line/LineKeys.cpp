@@ -83,7 +83,7 @@ using Kind = TQuantityKind;
 // A row names only what differs from TLineKey's defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-const TLineKey Keys[] = {
+constexpr TLineKey Keys[] = {
     {.Table = Wire, .Name = "diameter", .Kind = Kind::Length, .Range = Positive, .Required = true,
      .SweepListed = true, .Caption = "Diameter", .Help = "The wire's diameter",
      .Quantity = InMember<&TWire::Diameter>()},
