@@ -31,22 +31,7 @@ extern "C" void dstev_(const char* jobz, const int* n, double* diagonal, double*
 
 namespace {
 
-const TUnit& UnitOf(TQuantityKind kind, const char* spelling)
-{
-    const TUnit* unit = FindUnit(kind, spelling);
-    if (!unit)
-        throw std::logic_error(std::string("no unit ") + spelling);
-    return *unit;
-}
-
-TQuantity In(double number, TQuantityKind kind, const char* unit) { return QuantityIn(number, UnitOf(kind, unit)); }
-
-const char* const CelsiusUnit = "\xC2\xB0" "C";
-
-double InCelsius(const TQuantity& temperature)
-{
-    return ValueIn(temperature, UnitOf(TQuantityKind::Temperature, CelsiusUnit));
-}
+double InCelsius(const TQuantity& temperature) { return ValueIn(temperature, Units::Celsius); }
 
 // The window's defaults as a one-zone line in the window's units, as a run of
 // the window would hand them over.
@@ -55,17 +40,17 @@ TLine WindowDefaultsLine()
     TInputConditions c;
     ReadConditions(c, DefaultFieldTexts('.'), '.');
     TLine line;
-    line.Wire.Diameter = In(c.Diameter, TQuantityKind::Length, "cm");
-    line.Wire.InitialTemperature = In(c.InitialTemperature, TQuantityKind::Temperature, CelsiusUnit);
-    line.Wire.Speed = In(c.Speed, TQuantityKind::Speed, "m/min");
-    line.Material.Density = In(c.Density, TQuantityKind::Density, "g/cm3");
-    line.Material.SpecificHeat = In(c.SpecificHeat, TQuantityKind::SpecificHeat, "cal/(g \xC2\xB0" "C)");
-    line.Material.Conductivity = In(c.Conductivity, TQuantityKind::Conductivity, "cal/(s cm \xC2\xB0" "C)");
-    line.Zones.push_back(ConvectiveZone("zone 1", In(c.Length, TQuantityKind::Length, "cm"),
-                          In(c.HeatTransferCoeff, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)"),
-                          In(c.OuterTemperature, TQuantityKind::Temperature, CelsiusUnit)));
+    line.Wire.Diameter = QuantityIn(c.Diameter, Units::Centimetre);
+    line.Wire.InitialTemperature = QuantityIn(c.InitialTemperature, Units::Celsius);
+    line.Wire.Speed = QuantityIn(c.Speed, Units::MetrePerMinute);
+    line.Material.Density = QuantityIn(c.Density, Units::GramPerCubicCentimetre);
+    line.Material.SpecificHeat = QuantityIn(c.SpecificHeat, Units::CaloriePerGramCelsius);
+    line.Material.Conductivity = QuantityIn(c.Conductivity, Units::CaloriePerSecondCentimetreCelsius);
+    line.Zones.push_back(ConvectiveZone("zone 1", QuantityIn(c.Length, Units::Centimetre),
+                          QuantityIn(c.HeatTransferCoeff, Units::CaloriePerSquareCentimetreSecondCelsius),
+                          QuantityIn(c.OuterTemperature, Units::Celsius)));
     line.Solver.Layers = c.Layers;
-    line.Solver.Increment = In(c.Increment, TQuantityKind::Length, "cm");
+    line.Solver.Increment = QuantityIn(c.Increment, Units::Centimetre);
     return line;
 }
 
@@ -482,8 +467,8 @@ void BM_LineStepClassic(benchmark::State& state)
     TLine line = WindowDefaultsLine();
     line.Solver.Scheme = TScheme::Classic;
     line.Solver.Layers = static_cast<int>(state.range(0));
-    const double length = ValueIn(line.Zones.front().Length, UnitOf(TQuantityKind::Length, "cm"));
-    line.Solver.Increment = In(length / static_cast<double>(StepCount), TQuantityKind::Length, "cm");
+    const double length = ValueIn(line.Zones.front().Length, Units::Centimetre);
+    line.Solver.Increment = QuantityIn(length / static_cast<double>(StepCount), Units::Centimetre);
     TLineResult result;
     for (auto _ : state) {
         result = MarchClassic(line);

@@ -10,24 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line/LineKeys.h"
 #include "line/Units.h"
-
-// A quantity in SI, with the number and unit it was written in: a file is
-// written back in its own units, and the classic scheme takes the window's
-// units without a round trip through SI.
-struct TQuantity {
-    double Si = 0.0;
-    double Number = 0.0;         // in Unit
-    const TUnit* Unit = nullptr; // one of UnitsOf(kind); nullptr only while unset
-};
-
-// number in unit (one of UnitsOf(kind)).
-TQuantity QuantityIn(double number, const TUnit& unit);
-// si in the quantity's SI unit (kelvin for a temperature).
-TQuantity QuantityFromSi(double si, TQuantityKind kind);
-// The quantity's value in unit: the number as written when that is its unit,
-// else converted from SI once, in extended precision.
-double ValueIn(const TQuantity& quantity, const TUnit& unit);
 
 enum class TScheme { Accurate, Classic };
 
@@ -117,31 +101,22 @@ struct TLine {
     TSolver Solver;
 };
 
-// The keys of a table of the line file, each with its quantity; the reader,
-// the writer and the sweeps all name keys from these lists.
-struct TLineKey {
-    const char* Name;
-    TQuantityKind Kind;
-};
-std::span<const TLineKey> WireKeys();     // diameter, initial_temperature, speed
-std::span<const TLineKey> MaterialKeys(); // density, specific_heat, conductivity
-std::span<const TLineKey> ZoneKeys();     // length, heat_transfer_coefficient, ambient_temperature (name aside)
-// The keys a table may give or leave out: [[zone]] emissivity,
-// surroundings_temperature, air_speed; [material] latent_heat,
-// solidus_temperature, liquidus_temperature (the last two with the first).
-std::span<const TLineKey> OptionalZoneKeys();
-std::span<const TLineKey> OptionalMaterialKeys();
-
-// The quantity a dotted key names (optional ones are created when absent): "wire.speed", "material.density",
-// "zone.trough.length" or "zone.2.length" (zones by name or by number from
-// 1), "solver.increment", "solver.report_interval"; nullptr when none. kind
-// receives its quantity.
+// The quantity a dotted key names (see FindLineKey: the table, a zone by
+// name or by number from 1, then the key); nullptr when none, or when the
+// key is no quantity (a name, the scheme). The first makes an optional
+// quantity present when it is absent; the second never changes the line
+// and gives nullptr for an absent one. kind receives the key's quantity
+// whenever the key is one, present or not.
 TQuantity* FindQuantity(TLine& line, std::string_view key, TQuantityKind* kind = nullptr);
+const TQuantity* FindQuantity(const TLine& line, std::string_view key, TQuantityKind* kind = nullptr);
 
-// Why an SI value is out of its quantity's range, or nothing: lengths,
-// diameters, speeds, densities, specific heats and conductivities must be
-// positive and finite, a heat-transfer coefficient finite and not negative,
-// a temperature finite and not below absolute zero.
+// Why an SI value is out of its range, or nothing: lengths, diameters,
+// speeds, densities, specific heats and conductivities must be positive and
+// finite, a heat-transfer coefficient finite and not negative, a
+// temperature finite and not below absolute zero. A key's own range is its
+// row's; a quantity's alone is RangeOf(kind).
+std::optional<std::string> RangeProblem(TRange range, double si);
+TRange RangeOf(TQuantityKind kind);
 std::optional<std::string> RangeProblem(TQuantityKind kind, double si);
 
 // What the line as a whole must satisfy beyond each value's range, with the
@@ -149,7 +124,7 @@ std::optional<std::string> RangeProblem(TQuantityKind kind, double si);
 // zone names unique, the tolerance positive and finite, the classic scheme's
 // layers within 3..100 and its increment positive.
 struct TLineProblem {
-    std::string Key;     // "zone", "zone.2.length", "solver.tolerance", ...
+    std::string Key;     // "zone" for the zones as a whole, else the DottedKey of the key
     std::string Message;
 };
 std::optional<TLineProblem> CheckLine(const TLine& line);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/NearestName.h"
+
 // Sources of the values below, each repeated in its entry's Source text:
 //
 // carbon steel: EN 1993-1-2:2005 (Eurocode 3, structural fire design),
@@ -255,25 +257,6 @@ bool SameLetters(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-// Levenshtein distance, letters compared regardless of case.
-std::size_t EditDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const std::size_t substitution = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
-            row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 } // namespace
 
 std::span<const TLibraryMaterial> MaterialLibrary() { return Library; }
@@ -288,14 +271,8 @@ std::optional<TMaterial> LibraryMaterial(std::string_view name)
 
 std::string NearestMaterialName(std::string_view name)
 {
-    const TLibraryMaterial* nearest = &Library[0];
-    std::size_t best = EditDistance(name, nearest->Name);
-    for (const TLibraryMaterial& entry : Library) {
-        const std::size_t distance = EditDistance(name, entry.Name);
-        if (distance < best) {
-            best = distance;
-            nearest = &entry;
-        }
-    }
-    return nearest->Name;
+    std::vector<std::string_view> names;
+    for (const TLibraryMaterial& entry : Library)
+        names.emplace_back(entry.Name);
+    return std::string(*NearestName(name, names));
 }

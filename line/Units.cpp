@@ -1,26 +1,12 @@
 #include "line/Units.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace {
+#include "platform/NumberText.h"
 
-constexpr TUnit Lengths[] = {{"m", 1.0, 0.0}, {"cm", 0.01, 0.0}, {"mm", 0.001, 0.0}};
-constexpr TUnit Speeds[] = {{"m/s", 1.0, 0.0}, {"m/min", 1.0 / 60.0, 0.0}, {"cm/s", 0.01, 0.0}};
-constexpr TUnit Temperatures[] = {{"K", 1.0, 0.0}, {"°C", 1.0, KelvinAtZeroCelsius}};
-constexpr TUnit Densities[] = {{"kg/m3", 1.0, 0.0}, {"g/cm3", 1000.0, 0.0}};
-// cal/(g °C) = 4.1868 J / (0.001 kg K)
-constexpr TUnit SpecificHeats[] = {{"J/(kg K)", 1.0, 0.0}, {"cal/(g °C)", JoulesPerCalorie * 1000.0, 0.0}};
-// cal/(s cm °C) = 4.1868 W / (0.01 m K)
-constexpr TUnit Conductivities[] = {{"W/(m K)", 1.0, 0.0}, {"cal/(s cm °C)", JoulesPerCalorie * 100.0, 0.0}};
-// cal/(cm2 s °C) = 4.1868 W / (1e-4 m2 K)
-constexpr TUnit Coefficients[] = {{"W/(m2 K)", 1.0, 0.0}, {"cal/(cm2 s °C)", JoulesPerCalorie * 10000.0, 0.0}};
-// cal/g = 4.1868 J / 0.001 kg
-constexpr TUnit LatentHeats[] = {{"J/kg", 1.0, 0.0}, {"kJ/kg", 1000.0, 0.0}, {"J/g", 1000.0, 0.0},
-                                 {"cal/g", JoulesPerCalorie * 1000.0, 0.0}};
-constexpr TUnit Emissivities[] = {{"1", 1.0, 0.0}};
+namespace {
 
 // The spelling a unit is compared in: "·" and runs of blanks as one blank,
 // "²" "³" as digits, "℃" as "°C", no blanks at the ends.
@@ -36,7 +22,8 @@ std::string Normalised(std::string_view unit)
             at += from.size();
             return true;
         };
-        if (take("\xC2\xB7", " ") || take("\xC2\xB2", "2") || take("\xC2\xB3", "3") || take("\xE2\x84\x83", "\xC2\xB0" "C"))
+        if (take("\xC2\xB7", " ") || take("\xC2\xB2", "2") || take("\xC2\xB3", "3") ||
+            take("\xE2\x84\x83", Units::CelsiusText))
             continue;
         text += unit[at] == '\t' ? ' ' : unit[at];
         ++at;
@@ -58,31 +45,62 @@ std::string UnitList(std::span<const TUnit> units)
     return list;
 }
 
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 } // namespace
+
+std::string_view Units::Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+TQuantity QuantityIn(double number, const TUnit& unit)
+{
+    return {number * unit.Factor + unit.Offset, number, &unit};
+}
+
+TQuantity QuantityFromSi(double si, TQuantityKind kind) { return {si, si, &UnitsOf(kind).front()}; }
+
+double ValueIn(const TQuantity& quantity, const TUnit& unit)
+{
+    if (quantity.Unit == &unit)
+        return quantity.Number;
+    return static_cast<double>((static_cast<long double>(quantity.Si) - unit.Offset) / unit.Factor);
+}
 
 std::span<const TUnit> UnitsOf(TQuantityKind kind)
 {
     switch (kind) {
     case TQuantityKind::Length:
-        return Lengths;
+        return Units::Lengths;
     case TQuantityKind::Speed:
-        return Speeds;
+        return Units::Speeds;
     case TQuantityKind::Temperature:
-        return Temperatures;
+        return Units::Temperatures;
     case TQuantityKind::Density:
-        return Densities;
+        return Units::Densities;
     case TQuantityKind::SpecificHeat:
-        return SpecificHeats;
+        return Units::SpecificHeats;
     case TQuantityKind::Conductivity:
-        return Conductivities;
+        return Units::Conductivities;
     case TQuantityKind::HeatTransferCoefficient:
-        return Coefficients;
+        return Units::Coefficients;
     case TQuantityKind::LatentHeat:
-        return LatentHeats;
+        return Units::LatentHeats;
+    case TQuantityKind::TemperatureDifference:
+        return Units::TemperatureDifferences;
     case TQuantityKind::Emissivity:
         break;
     }
-    return Emissivities;
+    return Units::PureNumbers;
 }
 
 const char* QuantityName(TQuantityKind kind)
@@ -104,6 +122,8 @@ const char* QuantityName(TQuantityKind kind)
         return "heat-transfer coefficient";
     case TQuantityKind::LatentHeat:
         return "latent heat";
+    case TQuantityKind::TemperatureDifference:
+        return "temperature difference";
     case TQuantityKind::Emissivity:
         break;
     }
@@ -114,7 +134,7 @@ std::string UnitListText(TQuantityKind kind) { return UnitList(UnitsOf(kind)); }
 
 const TUnit& NumberUnit(TQuantityKind kind)
 {
-    return kind == TQuantityKind::Temperature ? Temperatures[1] : UnitsOf(kind).front();
+    return kind == TQuantityKind::Temperature ? Units::Celsius : UnitsOf(kind).front();
 }
 
 double NumberToSi(double value, TQuantityKind kind)
@@ -123,19 +143,24 @@ double NumberToSi(double value, TQuantityKind kind)
     return value * unit.Factor + unit.Offset;
 }
 
-TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind)
+TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind, TBareNumber bare)
 {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    const char* const first = text.data() + at;
-    const char* const last = text.data() + text.size();
+    const std::string_view trimmed = Units::Trimmed(text);
+    const char* const first = trimmed.data();
+    const char* const last = trimmed.data() + trimmed.size();
     double value = 0.0;
     const auto [end, status] = std::from_chars(first, last, value);
-    const std::string name = QuantityName(kind);
+    const bool finite = status == std::errc() && std::isfinite(value);
+    if (finite && end == last && bare == TBareNumber::InNumberUnit) {
+        const TUnit& unit = NumberUnit(kind);
+        return {value * unit.Factor + unit.Offset, {}, value, &unit};
+    }
+    // A difference is written on the temperature's scales, and its messages
+    // name the scale it was read on.
+    const std::string name = QuantityName(kind == TQuantityKind::TemperatureDifference ? TQuantityKind::Temperature : kind);
     const std::string article = name.find_first_of("aeiou") == 0 ? "an " : "a ";
     const std::string expected = "expected " + article + name + " in " + UnitListText(kind);
-    if (status != std::errc() || !std::isfinite(value))
+    if (!finite)
         return {std::nullopt, expected + ": a number, then its unit, found \"" + std::string(text) + "\""};
     const std::string unit = Normalised(std::string_view(end, static_cast<std::size_t>(last - end)));
     if (unit.empty())
@@ -145,6 +170,13 @@ TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind)
     return {std::nullopt, expected + ", found \"" + unit + "\""};
 }
 
+std::optional<TQuantity> QuantityOf(const TQuantityReading& reading)
+{
+    if (!reading.Si)
+        return std::nullopt;
+    return QuantityIn(reading.Number, *reading.Unit);
+}
+
 const TUnit* FindUnit(TQuantityKind kind, std::string_view spelling)
 {
     const std::string wanted = Normalised(spelling);
@@ -152,4 +184,65 @@ const TUnit* FindUnit(TQuantityKind kind, std::string_view spelling)
         if (wanted == Normalised(candidate.Spelling))
             return &candidate;
     return nullptr;
+}
+
+const TUnit& SystemUnit(TQuantityKind kind, TUnitSystem system)
+{
+    const bool si = system != TUnitSystem::Calories;
+    switch (kind) {
+    case TQuantityKind::Length:
+        return si ? Units::Metre : Units::Centimetre;
+    case TQuantityKind::Speed:
+        return si ? Units::MetrePerSecond : Units::MetrePerMinute;
+    case TQuantityKind::Temperature:
+        return Units::Celsius;
+    case TQuantityKind::Density:
+        return si ? Units::KilogramPerCubicMetre : Units::GramPerCubicCentimetre;
+    case TQuantityKind::SpecificHeat:
+        return si ? Units::JoulePerKilogramKelvin : Units::CaloriePerGramCelsius;
+    case TQuantityKind::Conductivity:
+        return si ? Units::WattPerMetreKelvin : Units::CaloriePerSecondCentimetreCelsius;
+    case TQuantityKind::HeatTransferCoefficient:
+        return si ? Units::WattPerSquareMetreKelvin : Units::CaloriePerSquareCentimetreSecondCelsius;
+    case TQuantityKind::LatentHeat:
+        return si ? Units::JoulePerKilogram : Units::CaloriePerGram;
+    case TQuantityKind::TemperatureDifference:
+        return Units::KelvinDifference;
+    case TQuantityKind::Emissivity:
+        break;
+    }
+    return Units::PureNumber;
+}
+
+const TUnit& ShownUnit(TQuantityKind kind, TUnitSystem system, const TQuantity& quantity)
+{
+    if (system == TUnitSystem::AsWritten)
+        return quantity.Unit ? *quantity.Unit : NumberUnit(kind);
+    return SystemUnit(kind, system);
+}
+
+std::string UnitDisplayText(const TUnit& unit)
+{
+    std::string text = unit.Spelling;
+    // Blanks inside the unit are products; a digit after a length is its power.
+    ReplaceAll(text, "m2", "m\xC2\xB2");
+    ReplaceAll(text, "m3", "m\xC2\xB3");
+    ReplaceAll(text, " ", "\xC2\xB7");
+    return text;
+}
+
+std::string WithUnit(const std::string& number, const TUnit& unit)
+{
+    return &unit == &Units::PureNumber ? number : number + " " + unit.Spelling;
+}
+
+std::string QuantityShownText(const TQuantity& quantity, TQuantityKind kind, TUnitSystem system, int shownDigits)
+{
+    const TUnit& unit = ShownUnit(kind, system, quantity);
+    const bool asWritten = quantity.Unit == &unit || (!quantity.Unit && &unit == &NumberUnit(kind));
+    const double value = asWritten ? quantity.Number : ValueIn(quantity, unit);
+    const std::string number = asWritten ? ShortestText(value) : SignificantText(value, shownDigits);
+    if (kind == TQuantityKind::Emissivity)
+        return number;
+    return number + " " + UnitDisplayText(unit);
 }

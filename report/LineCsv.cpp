@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* Celsius = "\xC2\xB0" "C";
+constexpr const char* Celsius = Units::CelsiusText;
 
 std::string RadiusText(double radius)
 {

@@ -5,9 +5,9 @@
 // kept in the unit it was written in so that a file is written back as it
 // was read. A material property may instead be a table against temperature,
 // [[temperature, value], ...], and a zone's coefficient a table against the
-// surface temperature or a correlation, { correlation = "cross flow",
-// air_speed = "5 m/s" }; [material] material = "HDPE" takes a library
-// material, and any other key beside it overrides the library's value. The
+// surface temperature or a correlation ({ correlation = "cross flow", ... }
+// with the air's speed); a library material named in [material] gives its
+// values, and any other key beside it overrides the library's value. The
 // reader refuses anything it does not know, a misspelt key included, and says
 // where: line and column, and what was expected there.
 
@@ -22,7 +22,7 @@
 inline constexpr std::size_t MaxLineFileBytes = std::size_t{1} << 20;
 
 struct TLineFileProblem {
-    std::string Key;     // the dotted key it concerns ("wire.speed", "zone.2.length"), or empty
+    std::string Key;     // the dotted key it concerns (DottedKey), or empty
     int Line = 0;        // from 1; 0 when not tied to a place in the text
     int Column = 0;      // from 1, in characters
     std::string Message; // "[wire] has no \"speed\": expected a speed in m/s, m/min or cm/s"

@@ -6,11 +6,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "line/Units.h"
 #include "platform/TextFile.h"
 
 namespace {
 
-constexpr const char* Celsius = "\xC2\xB0" "C";
+constexpr const char* Celsius = Units::CelsiusText;
 
 std::string RadiusText(double radius)
 {

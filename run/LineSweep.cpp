@@ -11,29 +11,27 @@
 
 namespace {
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
+using Units::Trimmed;
 
 // A bare number in the quantity's number unit, or a number and a unit.
 std::optional<TQuantity> ReadValue(std::string_view text, TQuantityKind kind, std::string& error)
 {
-    text = Trimmed(text);
-    double number = 0.0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (status == std::errc() && end == text.data() + text.size() && std::isfinite(number))
-        return QuantityIn(number, NumberUnit(kind));
-    const TQuantityReading reading = ReadQuantity(text, kind);
-    if (!reading.Si) {
+    const TQuantityReading reading = ReadQuantity(Trimmed(text), kind, TBareNumber::InNumberUnit);
+    if (!reading.Si)
         error = reading.Error;
-        return std::nullopt;
-    }
-    return QuantityIn(reading.Number, *reading.Unit);
+    return QuantityOf(reading);
+}
+
+// The keys a sweep varies as its message lists them, a zone's as
+// "zone.NAME.KEY".
+std::string SweepKeyList()
+{
+    std::string list;
+    for (const TLineKey& key : LineKeys())
+        if (key.SweepListed)
+            list += std::string(list.empty() ? "" : ", ") + TableName(key.Table) + "." +
+                    (key.Table == TLineTable::Zone ? "NAME." : "") + key.Name;
+    return list;
 }
 
 TLineSweepPoint RunPoint(const TLineSweepRequest& request, std::size_t index)
@@ -72,22 +70,25 @@ TLineSweepPoint RunPoint(const TLineSweepRequest& request, std::size_t index)
 // cross flow.
 std::optional<std::string> UnusedQuantity(const TLine& line, const std::string& key)
 {
-    const TMaterial& m = line.Material;
-    const std::pair<const char*, const TPropertyTable*> tables[] = {{"material.density", &m.DensityTable},
-                                                                    {"material.specific_heat", &m.SpecificHeatTable},
-                                                                    {"material.conductivity", &m.ConductivityTable}};
-    for (const auto& [name, table] : tables)
-        if (key == name && !table->Empty())
+    const std::optional<TKeyInLine> found = FindLineKey(line, key);
+    if (!found)
+        return std::nullopt;
+    const TZone* zone = found->Key->Table == TLineTable::Zone ? &line.Zones[found->Zone] : nullptr;
+    switch (found->Key->Form) {
+    case TKeyForm::Property:
+        if (!found->Key->PropertyTable.Read(line, found->Zone)->Empty())
             return key + " is a table against temperature here: its constant does not enter the answers";
-    TLine probe = line;
-    for (std::size_t z = 0; z < line.Zones.size(); ++z) {
-        const TZone& zone = line.Zones[z];
-        for (const std::string& name : {zone.Name, std::to_string(z + 1)}) {
-            if (key == "zone." + name + ".heat_transfer_coefficient" && zone.CoefficientModel != TCoefficientModel::Constant)
-                return key + " is a table or a correlation here: its constant does not enter the answers";
-            if (key == "zone." + name + ".air_speed" && zone.CoefficientModel != TCoefficientModel::CrossFlow)
-                return key + " enters only the cross-flow correlation, which zone \"" + zone.Name + "\" does not use";
-        }
+        break;
+    case TKeyForm::Coefficient:
+        if (zone->CoefficientModel != TCoefficientModel::Constant)
+            return key + " is a table or a correlation here: its constant does not enter the answers";
+        break;
+    case TKeyForm::CrossFlow:
+        if (zone->CoefficientModel != TCoefficientModel::CrossFlow)
+            return key + " enters only the cross-flow correlation, which zone \"" + zone->Name + "\" does not use";
+        break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -104,14 +105,12 @@ std::optional<TLineSweepAxis> ReadLineSweep(std::string_view text, const TLine& 
     }
     TLineSweepAxis axis;
     axis.Key = std::string(Trimmed(text.substr(0, equals)));
-    TLine probe = line;
-    if (!FindQuantity(probe, axis.Key, &axis.Kind)) {
-        error = "--sweep " + whole + ": \"" + axis.Key +
-                "\" is not a quantity of the line (wire.diameter, wire.initial_temperature, wire.speed, "
-                "material.density, material.specific_heat, material.conductivity, zone.NAME.length, "
-                "zone.NAME.heat_transfer_coefficient, zone.NAME.ambient_temperature, solver.increment)";
+    const std::optional<TKeyInLine> found = FindLineKey(line, axis.Key);
+    if (!found || !found->Key->Quantity.Read) {
+        error = "--sweep " + whole + ": \"" + axis.Key + "\" is not a quantity of the line (" + SweepKeyList() + ")";
         return std::nullopt;
     }
+    axis.Kind = found->Key->Kind;
     // A quantity the line takes from elsewhere would be swept in vain.
     if (const auto unused = UnusedQuantity(line, axis.Key)) {
         error = "--sweep " + whole + ": " + *unused;
@@ -231,7 +230,8 @@ std::string LineSweepCsvHeader(const TLineSweepRequest& request)
         const std::string unit = axis.Values.front().Unit ? axis.Values.front().Unit->Spelling : "";
         line += CsvField(unit.empty() || unit == "1" ? axis.Key : axis.Key + " (" + unit + ")") + ",";
     }
-    line += "axis (\xC2\xB0" "C),surface (\xC2\xB0" "C),mean (\xC2\xB0" "C),error (K)";
+    const std::string celsius = Units::CelsiusText;
+    line += "axis (" + celsius + "),surface (" + celsius + "),mean (" + celsius + "),error (K)";
     if (request.Target)
         line += ",target z (m),target zone";
     return line + ",note";

@@ -19,7 +19,7 @@
 inline constexpr std::size_t MaxLineSweepRuns = 10000;
 
 struct TLineSweepAxis {
-    std::string Key;              // "zone.trough.heat_transfer_coefficient"
+    std::string Key;              // a dotted key of the line (FindLineKey)
     TQuantityKind Kind = TQuantityKind::Length;
     std::vector<TQuantity> Values; // in the unit FROM and TO were written in
 };

@@ -1,17 +1,19 @@
 #include "ui/LineWindowFields.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 #include "calc/InputFields.h"
-#include "platform/NumberText.h"
 
 namespace {
 
+// A converted value is shown to as many digits as an engineer reads; it
+// is stored again only when typed over.
+constexpr int ShownDigits = 6;
+
+// For LineOfConditions, until it names its units in Units:: itself.
 const TUnit& UnitSpelt(TQuantityKind kind, const char* spelling)
 {
     const TUnit* unit = FindUnit(kind, spelling);
@@ -20,47 +22,9 @@ const TUnit& UnitSpelt(TQuantityKind kind, const char* spelling)
     return *unit;
 }
 
-// A converted value is shown to as many digits as an engineer reads; it
-// is stored again only when typed over.
-constexpr int ShownDigits = 6;
+const char* const CelsiusSpelling = Units::CelsiusText;
 
-const char* CelsiusSpelling = "\xC2\xB0" "C";
-
-// The spelling of each quantity's unit in the two systems.
-const char* SystemSpelling(TQuantityKind kind, TUnitSystem system)
-{
-    const bool si = system == TUnitSystem::Si;
-    switch (kind) {
-    case TQuantityKind::Length:
-        return si ? "m" : "cm";
-    case TQuantityKind::Speed:
-        return si ? "m/s" : "m/min";
-    case TQuantityKind::Temperature:
-        return CelsiusSpelling;
-    case TQuantityKind::Density:
-        return si ? "kg/m3" : "g/cm3";
-    case TQuantityKind::SpecificHeat:
-        return si ? "J/(kg K)" : "cal/(g \xC2\xB0" "C)";
-    case TQuantityKind::Conductivity:
-        return si ? "W/(m K)" : "cal/(s cm \xC2\xB0" "C)";
-    case TQuantityKind::HeatTransferCoefficient:
-        return si ? "W/(m2 K)" : "cal/(cm2 s \xC2\xB0" "C)";
-    case TQuantityKind::LatentHeat:
-        return si ? "J/kg" : "cal/g";
-    case TQuantityKind::Emissivity:
-        break;
-    }
-    return "1";
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+const char* SystemSpelling(TQuantityKind kind, TUnitSystem system) { return SystemUnit(kind, system).Spelling; }
 
 double DefaultValue(int field)
 {
@@ -72,32 +36,11 @@ double DefaultValue(int field)
 
 } // namespace
 
-const TUnit& ShownUnit(TQuantityKind kind, TUnitSystem system, const TQuantity& quantity)
-{
-    if (system == TUnitSystem::AsWritten)
-        return quantity.Unit ? *quantity.Unit : NumberUnit(kind);
-    return UnitSpelt(kind, SystemSpelling(kind, system));
-}
-
-QString UnitText(const TUnit& unit)
-{
-    QString text = QString::fromUtf8(unit.Spelling);
-    // Blanks inside the unit are products; a digit after a length is its power.
-    text.replace(QStringLiteral("m2"), QStringLiteral("m\u00B2"));
-    text.replace(QStringLiteral("m3"), QStringLiteral("m\u00B3"));
-    text.replace(QLatin1Char(' '), QChar(0x00B7));
-    return text;
-}
+QString UnitText(const TUnit& unit) { return QString::fromStdString(UnitDisplayText(unit)); }
 
 QString QuantityFieldText(const TQuantity& quantity, TQuantityKind kind, TUnitSystem system)
 {
-    const TUnit& unit = ShownUnit(kind, system, quantity);
-    const bool asWritten = quantity.Unit == &unit || (!quantity.Unit && &unit == &NumberUnit(kind));
-    const double value = asWritten ? quantity.Number : ValueIn(quantity, unit);
-    const QString number = QString::fromStdString(asWritten ? ShortestText(value) : SignificantText(value, ShownDigits));
-    if (kind == TQuantityKind::Emissivity)
-        return number;
-    return number + QLatin1Char(' ') + UnitText(unit);
+    return QString::fromStdString(QuantityShownText(quantity, kind, system, ShownDigits));
 }
 
 bool SameQuantity(const TQuantity& a, const TQuantity& b)
@@ -110,20 +53,10 @@ bool SameQuantity(const TQuantity& a, const TQuantity& b)
 TFieldReading ReadQuantityField(const QString& text, TQuantityKind kind)
 {
     const std::string typed = text.toStdString();
-    const std::string_view trimmed = Trimmed(typed);
-    TFieldReading reading;
-    double number = 0.0;
-    const auto [end, status] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
-    if (!trimmed.empty() && status == std::errc() && end == trimmed.data() + trimmed.size() && std::isfinite(number)) {
-        reading.Quantity = QuantityIn(number, NumberUnit(kind));
-    } else {
-        const TQuantityReading quantity = ReadQuantity(trimmed, kind);
-        if (!quantity.Si) {
-            reading.Error = quantity.Error;
-            return reading;
-        }
-        reading.Quantity = QuantityIn(quantity.Number, *quantity.Unit);
-    }
+    const TQuantityReading quantity = ReadQuantity(Units::Trimmed(typed), kind, TBareNumber::InNumberUnit);
+    TFieldReading reading{QuantityOf(quantity), quantity.Error};
+    if (!reading.Quantity)
+        return reading;
     if (const std::optional<std::string> problem = RangeProblem(kind, reading.Quantity->Si)) {
         reading.Error = std::string(QuantityName(kind)) + " " + *problem;
         reading.Quantity.reset();

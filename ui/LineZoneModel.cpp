@@ -4,39 +4,38 @@
 #include <QColor>
 
 #include <iterator>
+#include <vector>
 
 #include "line/Correlations.h"
 
 namespace {
 
-constexpr TZoneColumn Columns[] = {
-    {"Name", "name", TQuantityKind::Length, false, "The zone's name, unique along the line"},
-    {"Length", "length", TQuantityKind::Length, false, "The zone's length along the line"},
-    {"h", "heat_transfer_coefficient", TQuantityKind::HeatTransferCoefficient, false,
-     "The surface's heat-transfer coefficient by convection, or the name of the table or correlation the line "
-     "file gives in its place (a number typed over it replaces it)"},
-    {"Ambient", "ambient_temperature", TQuantityKind::Temperature, false, "The temperature of the zone's fluid"},
-    {"Emissivity", "emissivity", TQuantityKind::Emissivity, false,
-     "The surface's emissivity for radiation to the surroundings, 0 to 1 (0: none)"},
-    {"Surroundings", "surroundings_temperature", TQuantityKind::Temperature, true,
-     "The temperature the surface radiates to; empty: the ambient's"},
-};
+// The keys given directly in a [[zone]], in the order of the file; the air
+// speed lives inside the coefficient's correlation.
+const std::vector<TZoneColumn>& Columns()
+{
+    static const std::vector<TZoneColumn> columns = [] {
+        std::vector<TZoneColumn> all;
+        for (const TLineKey& key : LineKeysOf(TLineTable::Zone))
+            if (key.Form != TKeyForm::CrossFlow)
+                all.push_back({key.Caption, key.Name, key.Kind, key.Quantity.MayBeAbsent, key.Help, &key});
+        return all;
+    }();
+    return columns;
+}
+
+const TZoneColumn& Column(int column) { return Columns()[static_cast<std::size_t>(column)]; }
 
 const QColor ProblemBackground(255, 205, 205);
 
-std::string ZoneKey(int row, const TZoneColumn& column)
-{
-    return "zone." + std::to_string(row + 1) + "." + column.Key;
-}
-
 } // namespace
 
-std::span<const TZoneColumn> ZoneColumns() { return Columns; }
+std::span<const TZoneColumn> ZoneColumns() { return Columns(); }
 
 int ZoneColumnOf(std::string_view key)
 {
-    for (std::size_t c = 0; c < std::size(Columns); ++c)
-        if (key == Columns[c].Key)
+    for (std::size_t c = 0; c < Columns().size(); ++c)
+        if (key == Columns()[c].Key)
             return static_cast<int>(c);
     return -1;
 }
@@ -48,31 +47,18 @@ TLineZoneModel::TLineZoneModel(const TLine& line, Change change, QObject* parent
 
 const TQuantity* TLineZoneModel::CellQuantity(int row, int column) const
 {
-    const TZoneColumn& described = Columns[column];
-    if (std::string_view(described.Key) == "name")
-        return nullptr;
-    if (described.Optional) {
-        const TZone& zone = line_.Zones[static_cast<std::size_t>(row)];
-        if (std::string_view(described.Key) == "surroundings_temperature")
-            return zone.SurroundingsTemperature ? &*zone.SurroundingsTemperature : nullptr;
-        if (std::string_view(described.Key) == "air_speed")
-            return zone.AirSpeed ? &*zone.AirSpeed : nullptr;
-        return nullptr;
-    }
-    // FindQuantity changes only the optional quantities, which it makes
-    // present; those are read above.
-    return FindQuantity(const_cast<TLine&>(line_), ZoneKey(row, described));
+    return QuantityOf(*Column(column).Row, line_, static_cast<std::size_t>(row));
 }
 
 QString TLineZoneModel::CellText(int row, int column) const
 {
-    const TZoneColumn& described = Columns[column];
+    const TZoneColumn& described = Column(column);
     const TZone& zone = line_.Zones[static_cast<std::size_t>(row)];
-    if (std::string_view(described.Key) == "name")
+    if (described.Row->Form == TKeyForm::Name)
         return QString::fromStdString(zone.Name);
     // A table or a correlation in place of the constant: its name, which a
     // number typed over it replaces.
-    if (std::string_view(described.Key) == "heat_transfer_coefficient" && zone.CoefficientModel != TCoefficientModel::Constant)
+    if (described.Row->Form == TKeyForm::Coefficient && zone.CoefficientModel != TCoefficientModel::Constant)
         return QString::fromUtf8(CoefficientModelName(zone.CoefficientModel));
     const TQuantity* quantity = CellQuantity(row, column);
     return quantity ? QuantityFieldText(*quantity, described.Kind, system_) : QString();
@@ -131,7 +117,7 @@ int TLineZoneModel::rowCount(const QModelIndex& parent) const { return parent.is
 
 int TLineZoneModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(std::size(Columns));
+    return parent.isValid() ? 0 : static_cast<int>(Columns().size());
 }
 
 QVariant TLineZoneModel::data(const QModelIndex& index, int role) const
@@ -146,17 +132,17 @@ QVariant TLineZoneModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         if (unread != unread_.end())
             return unread->second.Text;
-        if (role == Qt::DisplayRole && Columns[column].Optional && !CellQuantity(row, column))
+        if (role == Qt::DisplayRole && Column(column).Optional && !CellQuantity(row, column))
             return QStringLiteral("= ambient");
         return CellText(row, column);
     case Qt::ForegroundRole:
-        if (unread == unread_.end() && Columns[column].Optional && !CellQuantity(row, column))
+        if (unread == unread_.end() && Column(column).Optional && !CellQuantity(row, column))
             return QBrush(Qt::gray);
         return {};
     case Qt::BackgroundRole:
         return problem.isEmpty() ? QVariant() : QVariant(QBrush(ProblemBackground));
     case Qt::ToolTipRole:
-        return problem.isEmpty() ? QString::fromUtf8(Columns[column].Help) : problem;
+        return problem.isEmpty() ? QString::fromUtf8(Column(column).Help) : problem;
     case Qt::TextAlignmentRole:
         return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     default:
@@ -171,9 +157,9 @@ QVariant TLineZoneModel::headerData(int section, Qt::Orientation orientation, in
     if (section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(Columns[section].Title);
+        return QString::fromUtf8(Column(section).Title);
     if (role == Qt::ToolTipRole)
-        return QString::fromUtf8(Columns[section].Help);
+        return QString::fromUtf8(Column(section).Help);
     return {};
 }
 
@@ -189,7 +175,7 @@ bool TLineZoneModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole || !index.isValid() || index.row() >= static_cast<int>(line_.Zones.size()))
         return false;
     const int row = index.row(), column = index.column();
-    const TZoneColumn& described = Columns[column];
+    const TZoneColumn& described = Column(column);
     const QString text = value.toString();
     const auto known = unread_.find({row, column});
     if (known == unread_.end() && text == CellText(row, column))
@@ -200,26 +186,23 @@ bool TLineZoneModel::setData(const QModelIndex& index, const QVariant& value, in
     const TQuantity* before = CellQuantity(row, column);
     QString error;
     bool unchanged = false;
-    if (std::string_view(described.Key) == "name") {
+    if (described.Row->Form == TKeyForm::Name) {
         if (text.trimmed().isEmpty())
             error = QStringLiteral("a zone needs a name");
         unchanged = zone.Name == text.toStdString();
         zone.Name = text.toStdString();
     } else if (described.Optional && text.trimmed().isEmpty()) {
         unchanged = !before;
-        if (std::string_view(described.Key) == "surroundings_temperature")
-            zone.SurroundingsTemperature.reset();
-        else if (std::string_view(described.Key) == "air_speed")
-            zone.AirSpeed.reset();
+        described.Row->Quantity.Clear(line, static_cast<std::size_t>(row));
     } else {
         const TFieldReading reading = ReadQuantityField(text, described.Kind);
         if (!reading.Quantity) {
             error = QString::fromStdString(reading.Error);
         } else {
-            const bool replacesModel = std::string_view(described.Key) == "heat_transfer_coefficient" &&
+            const bool replacesModel = described.Row->Form == TKeyForm::Coefficient &&
                                        zone.CoefficientModel != TCoefficientModel::Constant;
             unchanged = !replacesModel && before && SameQuantity(*before, *reading.Quantity);
-            *FindQuantity(line, ZoneKey(row, described)) = *reading.Quantity;
+            *QuantityOf(*described.Row, line, static_cast<std::size_t>(row)) = *reading.Quantity;
             if (replacesModel) {
                 zone.CoefficientModel = TCoefficientModel::Constant;
                 zone.CoefficientTable = {};

@@ -1,7 +1,7 @@
 #pragma once
 // The line window's zone table: one row per zone, one column per entry of
-// ZoneColumns (its name, then its quantities by their keys in the line
-// file), each cell the quantity's text in the window's units. An edit that
+// ZoneColumns (its name, then its quantities, as the line's keys describe
+// them), each cell the quantity's text in the window's units. An edit that
 // reads becomes a new line handed to the window; one that does not stays
 // in its cell, marked, with the reason as its tool tip, and the line keeps
 // its last good value.
@@ -21,15 +21,18 @@
 
 struct TZoneColumn {
     const char* Title;   // the header
-    const char* Key;     // the member of zone.N. in the line file; "name" for the name
+    const char* Key;     // the member of zone.N. in the line file; the name's for the name
     TQuantityKind Kind;  // unused for the name
     bool Optional;       // empty text: none (the surroundings: the ambient's)
     const char* Help;    // the header's tool tip
+    const TLineKey* Row; // the key the column shows
 };
 
-// Adding a quantity to the table is adding a row here.
+// The zone's keys of the line (LineKeysOf(TLineTable::Zone)) but the air
+// speed, which the coefficient's correlation holds: a key added there is a
+// column here.
 std::span<const TZoneColumn> ZoneColumns();
-// The column of a member key ("heat_transfer_coefficient"), or -1.
+// The column of a member key (a TLineKey's Name), or -1.
 int ZoneColumnOf(std::string_view key);
 
 class TLineZoneModel final : public QAbstractTableModel {

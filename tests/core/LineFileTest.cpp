@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -1050,6 +1051,21 @@ TEST_F(LineFileOnDisk, NamesTheFileItCannotRead)
     std::ofstream(huge, std::ios::binary) << std::string(MaxLineFileBytes + 1, '#');
     EXPECT_EQ(ReadLineFile(huge).Problem.Message,
               "cannot read " + huge + ": it is larger than 1 MiB, far more than a line file holds");
+}
+
+// The writer's bytes for the example lines, recorded before its code was
+// reshaped: the line window saves through it, so a saved file must not
+// change by a byte.
+TEST(LineFileWriter, WritesTheExampleLinesByteForByte)
+{
+    for (const char* name : {"fibre", "pe-monofilament", "steel-rod"}) {
+        const std::filesystem::path example = std::filesystem::path(VORELDA_EXAMPLES) / (std::string(name) + ".toml");
+        const TLineFileReading reading = ReadLineFile(example.string());
+        ASSERT_TRUE(reading.Line) << LineProblemText(example.string(), reading.Problem);
+        const std::filesystem::path written =
+            std::filesystem::path(VORELDA_FIXTURES) / "lines" / (std::string(name) + ".written.toml");
+        EXPECT_EQ(WriteLineText(*reading.Line), ReadFileBytes(written)) << name;
+    }
 }
 
 TEST(LineFileProblemText, NamesFileLineAndColumnAsCompilersDo)

@@ -1,0 +1,290 @@
+#include "line/LineKeys.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <type_traits>
+
+#include "line/Line.h"
+
+namespace {
+
+// The part of the line a member belongs to: the wire, the material, the
+// solver, or the zone of that index.
+template <class Part, class Line>
+auto& PartOf(Line& line, std::size_t zone)
+{
+    if constexpr (std::is_same_v<Part, TWire>)
+        return line.Wire;
+    else if constexpr (std::is_same_v<Part, TMaterial>)
+        return line.Material;
+    else if constexpr (std::is_same_v<Part, TSolver>)
+        return line.Solver;
+    else
+        return line.Zones[zone];
+}
+
+template <class>
+struct TMemberOf;
+template <class Part, class Value>
+struct TMemberOf<Value Part::*> {
+    using PartType = Part;
+    static constexpr bool Optional = !std::is_same_v<Value, TQuantity>;
+};
+
+// The access to a quantity member (a TQuantity, or an optional one), named once.
+template <auto Member>
+constexpr TQuantityAccess InMember()
+{
+    using Of = TMemberOf<decltype(Member)>;
+    using Part = typename Of::PartType;
+    TQuantityAccess access;
+    access.MayBeAbsent = Of::Optional;
+    access.Read = [](const TLine& line, std::size_t zone) -> const TQuantity* {
+        const auto& value = PartOf<Part>(line, zone).*Member;
+        if constexpr (TMemberOf<decltype(Member)>::Optional)
+            return value ? &*value : nullptr;
+        else
+            return &value;
+    };
+    access.Write = [](TLine& line, std::size_t zone, [[maybe_unused]] TQuantityKind kind) -> TQuantity* {
+        auto& value = PartOf<Part>(line, zone).*Member;
+        if constexpr (TMemberOf<decltype(Member)>::Optional) {
+            if (!value)
+                value = QuantityFromSi(0.0, kind);
+            return &*value;
+        } else {
+            return &value;
+        }
+    };
+    access.Clear = [](TLine& line, std::size_t zone) {
+        if constexpr (TMemberOf<decltype(Member)>::Optional)
+            (PartOf<Part>(line, zone).*Member).reset();
+        else
+            static_cast<void>(line), static_cast<void>(zone);
+    };
+    return access;
+}
+
+template <auto Member>
+constexpr TTableAccess InTable()
+{
+    TTableAccess access;
+    access.Read = [](const TLine& line, std::size_t) -> const TPropertyTable* { return &(line.Material.*Member); };
+    access.Write = [](TLine& line, std::size_t) -> TPropertyTable* { return &(line.Material.*Member); };
+    return access;
+}
+
+using enum TLineTable;
+using enum TKeyForm;
+using enum TRange;
+using Kind = TQuantityKind;
+
+// A row names only what differs from TLineKey's defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TLineKey Keys[] = {
+    {.Table = Wire, .Name = "diameter", .Kind = Kind::Length, .Range = Positive, .Required = true,
+     .SweepListed = true, .Caption = "Diameter", .Help = "The wire's diameter",
+     .Quantity = InMember<&TWire::Diameter>()},
+    {.Table = Wire, .Name = "initial_temperature", .Kind = Kind::Temperature, .Range = NotBelowAbsoluteZero,
+     .Required = true, .SweepListed = true, .Caption = "Initial temperature",
+     .Help = "The wire's uniform temperature where it enters the line",
+     .Quantity = InMember<&TWire::InitialTemperature>()},
+    {.Table = Wire, .Name = "speed", .Kind = Kind::Speed, .Range = Positive, .Required = true, .SweepListed = true,
+     .Caption = "Speed", .Help = "The line speed", .Quantity = InMember<&TWire::Speed>()},
+
+    {.Table = Material, .Name = "material", .Form = Library, .Caption = "Material",
+     .Help = "A library material whose values the line takes; a value given beside it overrides the library's"},
+    {.Table = Material, .Name = "density", .Form = Property, .Kind = Kind::Density, .Range = Positive,
+     .Required = true, .SweepListed = true, .Caption = "Density", .Help = "The material's density",
+     .Quantity = InMember<&TMaterial::Density>(), .PropertyTable = InTable<&TMaterial::DensityTable>()},
+    {.Table = Material, .Name = "specific_heat", .Form = Property, .Kind = Kind::SpecificHeat, .Range = Positive,
+     .Required = true, .SweepListed = true, .Caption = "Specific heat",
+     .Help = "The material's specific heat capacity", .Quantity = InMember<&TMaterial::SpecificHeat>(),
+     .PropertyTable = InTable<&TMaterial::SpecificHeatTable>()},
+    {.Table = Material, .Name = "conductivity", .Form = Property, .Kind = Kind::Conductivity, .Range = Positive,
+     .Required = true, .SweepListed = true, .Caption = "Conductivity",
+     .Help = "The material's thermal conductivity", .Quantity = InMember<&TMaterial::Conductivity>(),
+     .PropertyTable = InTable<&TMaterial::ConductivityTable>()},
+    {.Table = Material, .Name = "latent_heat", .Form = LatentHeat, .Kind = Kind::LatentHeat, .Range = NotNegative,
+     .Caption = "Latent heat",
+     .Help = "The heat released evenly between the solidus and the liquidus as the material solidifies",
+     .Quantity = InMember<&TMaterial::LatentHeat>()},
+    {.Table = Material, .Name = "solidus_temperature", .Form = BandEnd, .Kind = Kind::Temperature,
+     .Range = NotBelowAbsoluteZero, .Caption = "Solidus", .Help = "Where the release of the latent heat ends",
+     .Quantity = InMember<&TMaterial::SolidusTemperature>()},
+    {.Table = Material, .Name = "liquidus_temperature", .Form = BandEnd, .Kind = Kind::Temperature,
+     .Range = NotBelowAbsoluteZero, .Caption = "Liquidus", .Help = "Where the release of the latent heat begins",
+     .Quantity = InMember<&TMaterial::LiquidusTemperature>()},
+
+    {.Table = Zone, .Name = "name", .Form = Name, .Caption = "Name", .Help = "The zone's name, unique along the line"},
+    {.Table = Zone, .Name = "length", .Kind = Kind::Length, .Range = Positive, .Required = true, .SweepListed = true,
+     .Caption = "Length", .Help = "The zone's length along the line", .Quantity = InMember<&TZone::Length>()},
+    {.Table = Zone, .Name = "heat_transfer_coefficient", .Form = Coefficient, .Kind = Kind::HeatTransferCoefficient,
+     .Range = NotNegative, .Required = true, .SweepListed = true, .Caption = "h",
+     .Help = "The surface's heat-transfer coefficient by convection, or the name of the table or correlation the "
+             "line file gives in its place (a number typed over it replaces it)",
+     .Quantity = InMember<&TZone::HeatTransferCoefficient>()},
+    {.Table = Zone, .Name = "ambient_temperature", .Kind = Kind::Temperature, .Range = NotBelowAbsoluteZero,
+     .Required = true, .SweepListed = true, .Caption = "Ambient", .Help = "The temperature of the zone's fluid",
+     .Quantity = InMember<&TZone::AmbientTemperature>()},
+    {.Table = Zone, .Name = "emissivity", .Kind = Kind::Emissivity, .Range = Fraction, .UnsetAtZero = true,
+     .Caption = "Emissivity", .Help = "The surface's emissivity for radiation to the surroundings, 0 to 1 (0: none)",
+     .Quantity = InMember<&TZone::Emissivity>()},
+    {.Table = Zone, .Name = "surroundings_temperature", .Kind = Kind::Temperature, .Range = NotBelowAbsoluteZero,
+     .Caption = "Surroundings", .Help = "The temperature the surface radiates to; empty: the ambient's",
+     .Quantity = InMember<&TZone::SurroundingsTemperature>()},
+    {.Table = Zone, .Name = "air_speed", .Form = CrossFlow, .Kind = Kind::Speed, .Range = Positive,
+     .Caption = "Air speed", .Help = "The speed of the air across the wire, for the cross-flow correlation",
+     .Quantity = InMember<&TZone::AirSpeed>()},
+
+    {.Table = Solver, .Name = "tolerance", .Form = Tolerance, .Kind = Kind::TemperatureDifference,
+     .Range = PositiveAndFinite, .Caption = "Tolerance",
+     .Help = "The largest error the accurate scheme's answers may have, in K"},
+    {.Table = Solver, .Name = "scheme", .Form = Scheme, .Caption = "Scheme",
+     .Help = "Accurate: the error kept within the tolerance. Classic: the main window's march, with its layers "
+             "and increment"},
+    {.Table = Solver, .Name = "layers", .Form = Layers, .ClassicOnly = true, .Caption = "Layers",
+     .Help = "The classic scheme's layers across the radius, 3 to 100"},
+    {.Table = Solver, .Name = "increment", .Kind = Kind::Length, .Range = Positive, .ClassicOnly = true,
+     .SweepListed = true, .Caption = "Increment", .Help = "The classic scheme's axial increment, as in the main window",
+     .Quantity = InMember<&TSolver::Increment>()},
+    {.Table = Solver, .Name = "report_interval", .Kind = Kind::Length, .Range = Positive, .Caption = "Report interval",
+     .Help = "The accurate scheme's table: a row at every such interval within each zone and at each zone's end",
+     .Quantity = InMember<&TSolver::ReportInterval>()},
+};
+#pragma GCC diagnostic pop
+
+// The rows from the first to the last that match: the older lists, each a
+// run of neighbouring rows.
+template <class Match>
+std::span<const TLineKey> Run(Match match)
+{
+    const auto first = std::find_if(std::begin(Keys), std::end(Keys), match);
+    auto last = first;
+    for (auto at = first; at != std::end(Keys); ++at)
+        if (match(*at))
+            last = at + 1;
+    return {first, last};
+}
+
+const TZone* ZoneNamed(const TLine& line, std::string_view name, std::size_t& index)
+{
+    for (std::size_t z = 0; z < line.Zones.size(); ++z)
+        if (line.Zones[z].Name == name) {
+            index = z;
+            return &line.Zones[z];
+        }
+    std::size_t number = 0;
+    const auto [end, status] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (status != std::errc() || end != name.data() + name.size() || number < 1 || number > line.Zones.size())
+        return nullptr;
+    index = number - 1;
+    return &line.Zones[index];
+}
+
+const TLineKey* KeyNamed(TLineTable table, std::string_view name)
+{
+    for (const TLineKey& key : LineKeysOf(table))
+        if (name == key.Name)
+            return &key;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const TLineKey> LineKeys() { return Keys; }
+
+std::span<const TLineKey> LineKeysOf(TLineTable table)
+{
+    return Run([table](const TLineKey& key) { return key.Table == table; });
+}
+
+const TLineKey& LineKeyOfForm(TLineTable table, TKeyForm form)
+{
+    return Run([table, form](const TLineKey& key) { return key.Table == table && key.Form == form; }).front();
+}
+
+std::span<const TLineKey> BandEnds()
+{
+    return Run([](const TLineKey& key) { return key.Form == BandEnd; });
+}
+
+const char* TableName(TLineTable table)
+{
+    switch (table) {
+    case Wire:
+        return "wire";
+    case Material:
+        return "material";
+    case Zone:
+        return "zone";
+    case Solver:
+        break;
+    }
+    return "solver";
+}
+
+std::string DottedKey(const TLineKey& key, std::size_t zone)
+{
+    const std::string table = TableName(key.Table);
+    if (key.Table == Zone)
+        return table + "." + std::to_string(zone + 1) + "." + key.Name;
+    return table + "." + key.Name;
+}
+
+std::optional<TKeyInLine> FindLineKey(const TLine& line, std::string_view dotted)
+{
+    const std::size_t dot = dotted.find('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view table = dotted.substr(0, dot);
+    const std::string_view rest = dotted.substr(dot + 1);
+    for (const TLineTable candidate : {Wire, Material, Solver})
+        if (table == TableName(candidate)) {
+            if (const TLineKey* key = KeyNamed(candidate, rest))
+                return TKeyInLine{key, 0};
+            return std::nullopt;
+        }
+    if (table != TableName(Zone))
+        return std::nullopt;
+    // The zone's name may itself hold dots, so the key is the last part.
+    const std::size_t last = rest.rfind('.');
+    if (last == std::string_view::npos)
+        return std::nullopt;
+    std::size_t index = 0;
+    if (!ZoneNamed(line, rest.substr(0, last), index))
+        return std::nullopt;
+    if (const TLineKey* key = KeyNamed(Zone, rest.substr(last + 1)))
+        return TKeyInLine{key, index};
+    return std::nullopt;
+}
+
+const TQuantity* QuantityOf(const TLineKey& key, const TLine& line, std::size_t zone)
+{
+    return key.Quantity.Read ? key.Quantity.Read(line, zone) : nullptr;
+}
+
+TQuantity* QuantityOf(const TLineKey& key, TLine& line, std::size_t zone)
+{
+    return key.Quantity.Write ? key.Quantity.Write(line, zone, key.Kind) : nullptr;
+}
+
+std::span<const TLineKey> WireKeys() { return LineKeysOf(Wire); }
+std::span<const TLineKey> MaterialKeys()
+{
+    return Run([](const TLineKey& key) { return key.Form == Property; });
+}
+std::span<const TLineKey> OptionalMaterialKeys()
+{
+    return Run([](const TLineKey& key) { return key.Form == LatentHeat || key.Form == BandEnd; });
+}
+std::span<const TLineKey> ZoneKeys()
+{
+    return Run([](const TLineKey& key) { return key.Table == Zone && key.Required; });
+}
+std::span<const TLineKey> OptionalZoneKeys()
+{
+    return Run([](const TLineKey& key) { return key.Table == Zone && !key.Required && key.Quantity.Read; });
+}

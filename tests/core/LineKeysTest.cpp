@@ -1,0 +1,145 @@
+#include "line/LineKeys.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "line/Line.h"
+#include "tests/core/FibreLine.h"
+
+namespace {
+
+// A line whose every quantity is present and different from every other,
+// so that a key reaching the wrong member reads the wrong number.
+TLine EveryQuantityLine()
+{
+    TLine line = FibreLine();
+    line.Zones.resize(2);
+    double next = 1.0;
+    auto distinct = [&](TQuantity& quantity) { quantity = QuantityIn(next++, Units::Metre); };
+    for (TQuantity* quantity : {&line.Wire.Diameter, &line.Wire.InitialTemperature, &line.Wire.Speed,
+                                &line.Material.Density, &line.Material.SpecificHeat, &line.Material.Conductivity,
+                                &line.Material.LatentHeat.emplace(), &line.Material.SolidusTemperature,
+                                &line.Material.LiquidusTemperature, &line.Solver.Increment,
+                                &line.Solver.ReportInterval.emplace()})
+        distinct(*quantity);
+    for (TZone& zone : line.Zones)
+        for (TQuantity* quantity : {&zone.Length, &zone.HeatTransferCoefficient, &zone.AmbientTemperature,
+                                    &zone.Emissivity, &zone.SurroundingsTemperature.emplace(), &zone.AirSpeed.emplace()})
+            distinct(*quantity);
+    line.Zones[0].Name = "air.gap";
+    line.Zones[1].Name = "trough";
+    return line;
+}
+
+// Each dotted key against the member it must mean, named here by hand.
+TEST(LineKeys, EachQuantityKeyReachesItsOwnMember)
+{
+    TLine line = EveryQuantityLine();
+    const std::vector<std::pair<std::string, const TQuantity*>> members = {
+        {"wire.diameter", &line.Wire.Diameter},
+        {"wire.initial_temperature", &line.Wire.InitialTemperature},
+        {"wire.speed", &line.Wire.Speed},
+        {"material.density", &line.Material.Density},
+        {"material.specific_heat", &line.Material.SpecificHeat},
+        {"material.conductivity", &line.Material.Conductivity},
+        {"material.latent_heat", &*line.Material.LatentHeat},
+        {"material.solidus_temperature", &line.Material.SolidusTemperature},
+        {"material.liquidus_temperature", &line.Material.LiquidusTemperature},
+        {"zone.air.gap.length", &line.Zones[0].Length},
+        {"zone.2.heat_transfer_coefficient", &line.Zones[1].HeatTransferCoefficient},
+        {"zone.trough.ambient_temperature", &line.Zones[1].AmbientTemperature},
+        {"zone.1.emissivity", &line.Zones[0].Emissivity},
+        {"zone.trough.surroundings_temperature", &*line.Zones[1].SurroundingsTemperature},
+        {"zone.air.gap.air_speed", &*line.Zones[0].AirSpeed},
+        {"solver.increment", &line.Solver.Increment},
+        {"solver.report_interval", &*line.Solver.ReportInterval},
+    };
+    std::size_t quantityKeys = 0;
+    for (const TLineKey& key : LineKeys())
+        quantityKeys += key.Quantity.Read ? 1 : 0;
+    EXPECT_EQ(quantityKeys, members.size()) << "a quantity key without its case here";
+    for (const auto& [dotted, member] : members) {
+        EXPECT_EQ(FindQuantity(std::as_const(line), dotted), member) << dotted;
+        EXPECT_EQ(FindQuantity(line, dotted), member) << dotted;
+    }
+    for (const char* notQuantity : {"zone.1.name", "material.material", "solver.tolerance", "solver.scheme",
+                                    "solver.layers", "wire.colour", "zone.3.length", "zone.length", "wire"})
+        EXPECT_EQ(FindQuantity(line, notQuantity), nullptr) << notQuantity;
+}
+
+// The const lookup leaves an absent optional quantity absent, yet names its
+// kind; the other makes it present at SI 0.
+TEST(LineKeys, OnlyTheMutableLookupCreates)
+{
+    TLine line = FibreLine();
+    ASSERT_FALSE(line.Material.LatentHeat);
+    ASSERT_FALSE(line.Zones[0].AirSpeed);
+    TQuantityKind kind = TQuantityKind::Length;
+    EXPECT_EQ(FindQuantity(std::as_const(line), "material.latent_heat", &kind), nullptr);
+    EXPECT_EQ(kind, TQuantityKind::LatentHeat);
+    EXPECT_EQ(FindQuantity(std::as_const(line), "zone.1.air_speed", &kind), nullptr);
+    EXPECT_EQ(kind, TQuantityKind::Speed);
+    EXPECT_FALSE(line.Material.LatentHeat);
+    EXPECT_FALSE(line.Zones[0].AirSpeed);
+
+    TQuantity* created = FindQuantity(line, "zone.1.air_speed");
+    ASSERT_TRUE(line.Zones[0].AirSpeed);
+    EXPECT_EQ(created, &*line.Zones[0].AirSpeed);
+    EXPECT_EQ(created->Si, 0.0);
+    EXPECT_EQ(created->Unit, &Units::MetrePerSecond);
+    const TLineKey& airSpeed = LineKeyOfForm(TLineTable::Zone, TKeyForm::CrossFlow);
+    airSpeed.Quantity.Clear(line, 0);
+    EXPECT_FALSE(line.Zones[0].AirSpeed);
+}
+
+// A zone by its name first, then by its number; a name may hold dots.
+TEST(LineKeys, FindZonesByNameThenNumber)
+{
+    TLine line = EveryQuantityLine();
+    line.Zones[1].Name = "1";
+    const auto byName = FindLineKey(line, "zone.1.length");
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->Zone, 1u); // the zone named "1", not the first
+    const auto dotted = FindLineKey(line, "zone.air.gap.length");
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(dotted->Zone, 0u);
+    EXPECT_EQ(std::string(dotted->Key->Name), "length");
+    EXPECT_EQ(DottedKey(*dotted->Key, 1), "zone.2.length");
+    const auto byNumber = FindLineKey(line, "zone.2.length");
+    ASSERT_TRUE(byNumber);
+    EXPECT_EQ(byNumber->Zone, 1u);
+    EXPECT_FALSE(FindLineKey(line, "zone.3.length"));
+    EXPECT_FALSE(FindLineKey(line, "zone.0.length"));
+    EXPECT_FALSE(FindLineKey(line, "zone.trough.colour"));
+}
+
+// Keys differ within a table, each has a caption and help to show, and the
+// lists kept for the window are the rows they always were, in order.
+TEST(LineKeys, AreUniqueAndTheOlderListsKeepTheirOrder)
+{
+    std::set<std::pair<TLineTable, std::string>> seen;
+    for (const TLineKey& key : LineKeys()) {
+        EXPECT_TRUE(seen.insert({key.Table, key.Name}).second) << key.Name;
+        EXPECT_STRNE(key.Caption, "") << key.Name;
+        EXPECT_STRNE(key.Help, "") << key.Name;
+    }
+    auto names = [](std::span<const TLineKey> keys) {
+        std::vector<std::string> list;
+        for (const TLineKey& key : keys)
+            list.emplace_back(key.Name);
+        return list;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(WireKeys()), (Names{"diameter", "initial_temperature", "speed"}));
+    EXPECT_EQ(names(MaterialKeys()), (Names{"density", "specific_heat", "conductivity"}));
+    EXPECT_EQ(names(OptionalMaterialKeys()), (Names{"latent_heat", "solidus_temperature", "liquidus_temperature"}));
+    EXPECT_EQ(names(ZoneKeys()), (Names{"length", "heat_transfer_coefficient", "ambient_temperature"}));
+    EXPECT_EQ(names(OptionalZoneKeys()), (Names{"emissivity", "surroundings_temperature", "air_speed"}));
+    EXPECT_EQ(names(BandEnds()), (Names{"solidus_temperature", "liquidus_temperature"}));
+}
+
+} // namespace
