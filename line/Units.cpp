@@ -246,3 +246,17 @@ std::string QuantityShownText(const TQuantity& quantity, TQuantityKind kind, TUn
         return number;
     return number + " " + UnitDisplayText(unit);
 }
+
+namespace {
+
+double SecondsPerMinute()
+{
+    static const double seconds = 1.0 / Units::MetrePerMinute.Factor;
+    return seconds;
+}
+
+} // namespace
+
+double Units::PerMinute(double perSecond) { return perSecond * SecondsPerMinute(); }
+
+double Units::PerSecond(double perMinute) { return perMinute / SecondsPerMinute(); }

@@ -87,6 +87,12 @@ inline constexpr const TUnit& CelsiusDifference = TemperatureDifferences[1];
 // Blanks and tabs off both ends.
 std::string_view Trimmed(std::string_view text);
 
+// A rate per second as a rate per minute (m/s to m/min), and back (cm/min to
+// cm/s alike): speeds are shown per minute and computed per second. Bit for
+// bit the product and the quotient by 60, as 1 / fl(1/60) is 60 exactly.
+double PerMinute(double perSecond);
+double PerSecond(double perMinute);
+
 } // namespace Units
 
 // A quantity in SI, with the number and unit it was written in: a file is

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "line/Units.h"
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
-#include "run/SpeedUnit.h"
 #include "report/ResultCsv.h"
 
 namespace {
@@ -121,7 +121,7 @@ ResultCurves CurvesOf(const TInputConditions& c, const TResultTable& table)
 
 double SecondsPerCentimetre(double speed)
 {
-    const double centimetresPerSecond = PerSecond(speed * 100);
+    const double centimetresPerSecond = Units::PerSecond(speed * 100);
     return centimetresPerSecond > 0 && std::isfinite(centimetresPerSecond) ? 1 / centimetresPerSecond : 0.0;
 }
 

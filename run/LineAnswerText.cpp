@@ -5,10 +5,10 @@
 
 #include "line/Correlations.h"
 #include "line/MaterialLibrary.h"
+#include "line/Units.h"
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
 #include "run/LineQuestion.h"
-#include "run/SpeedUnit.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
     case TLineSolveOutcome::Found:
         if (speed)
             return "fastest line speed for " + goal + " within the line: " +
-                   Figure(SpeedAsShown(solve.Value), symbol) + " m/min; at " + Figure(PerMinute(solve.Other), symbol) +
+                   Figure(SpeedAsShown(solve.Value), symbol) + " m/min; at " + Figure(Units::PerMinute(solve.Other), symbol) +
                    " m/min it does not. Reached at z = " +
                    Figures(solve.Crossing.Z, symbol) + " m in " + ZoneText(line, solve.Crossing.Zone) + "; " +
                    Runs(solve);
@@ -218,7 +218,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
                    Degrees(request.Target, symbol) + " at every speed tried, up to " +
-                   Figure(PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
+                   Figure(Units::PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
                Degrees(request.Target, symbol) + " before the end of " + zone + " at every length tried, down to " +
                Figure(solve.Value, symbol) + " m: the zones before it already do; " + Runs(solve);
@@ -226,7 +226,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                    Degrees(request.Target, symbol) + " within the line at any speed tried, down to " +
-                   Figure(PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
+                   Figure(Units::PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                Degrees(request.Target, symbol) + " by the end of " + zone + " at any length tried, up to " +
                Figure(solve.Value, symbol) + " m; " + Runs(solve);
@@ -236,7 +236,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         if (solve.Runs == 0)
             return "no answer: the march could not be brought within the tolerance of " + tolerance + " K";
         return "no answer: the march at " +
-               (speed ? Figure(PerMinute(solve.Value), symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
+               (speed ? Figure(Units::PerMinute(solve.Value), symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
                " could not be brought within the tolerance of " + tolerance + " K; " + Runs(solve);
     case TLineSolveOutcome::Cancelled:
         break;

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "calc/SpeedSearch.h"
+#include "line/Units.h"
 #include "run/LineAnswerText.h"
-#include "run/SpeedUnit.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
     return reply;
 }
 
-double SpeedAsShown(double metresPerSecond) { return SpeedRoundedDown(PerMinute(metresPerSecond)); }
+double SpeedAsShown(double metresPerSecond) { return SpeedRoundedDown(Units::PerMinute(metresPerSecond)); }
 
 double LengthAsShown(double metres)
 {
@@ -131,7 +131,7 @@ std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, co
     if (solve.Outcome != TLineSolveOutcome::Found)
         return std::nullopt;
     if (request.Unknown == TLineUnknown::Speed)
-        return QuantityIn(SpeedAsShown(solve.Value), MetresPerMinute());
+        return QuantityIn(SpeedAsShown(solve.Value), Units::MetrePerMinute);
     return QuantityIn(LengthAsShown(solve.Value), NumberUnit(TQuantityKind::Length));
 }
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/ExactSolution.h"
+#include "line/Units.h"
 #include "run/LineAnswerText.h"
-#include "run/SpeedUnit.h"
 #include "tests/core/FibreLine.h"
 #include "tests/core/LineTestSupport.h"
 #include "tests/core/TestSupport.h"
@@ -303,18 +303,6 @@ TEST(LineQuestion, ShownValuesRoundAsTheirTextsSay)
     never.Outcome = TLineSolveOutcome::NeverReached;
     never.Value = 1.0;
     EXPECT_FALSE(SolvedValueAsShown({}, never));
-}
-
-// The unit table's minute gives the bits of the hand conversion the answers
-// printed before (x * 60, x / 60), so that no text or chart moves by an ulp.
-TEST(LineQuestion, TheMinuteIsTheHandConversionsBitForBit)
-{
-    for (const double x : {1.0, 1.1, 66.0 / 60.0, 8.37, 1e-7, 0.1 + 0.2, 12345.678})
-    {
-        EXPECT_EQ(PerMinute(x), x * 60.0) << x;
-        EXPECT_EQ(PerSecond(x), x / 60.0) << x;
-    }
-    EXPECT_STREQ(MetresPerMinute().Spelling, "m/min");
 }
 
 // A cancel flag already set: the march stops and nothing is answered.

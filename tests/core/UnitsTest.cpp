@@ -190,4 +190,15 @@ TEST(UnitTexts, ShowUnitsAsPeopleReadThem)
     EXPECT_EQ(WithUnit("0.8", Units::PureNumber), "0.8");
 }
 
+// The unit table's minute gives the bits of the hand conversion the answers
+// printed before (x * 60, x / 60), so that no text or chart moves by an ulp.
+TEST(UnitNumbers, TheMinuteIsTheHandConversionsBitForBit)
+{
+    for (const double x : {1.0, 1.1, 66.0 / 60.0, 8.37, 1e-7, 0.1 + 0.2, 12345.678}) {
+        EXPECT_EQ(Units::PerMinute(x), x * 60.0) << x;
+        EXPECT_EQ(Units::PerSecond(x), x / 60.0) << x;
+    }
+    EXPECT_STREQ(Units::MetrePerMinute.Spelling, "m/min");
+}
+
 } // namespace
