@@ -22,6 +22,7 @@
 #include "cli/Printing.h"
 #include "cli/SweepProgress.h"
 #include "line/LineAnswers.h"
+#include "line/LineKeys.h"
 #include "line/LineMarch.h"
 #include "platform/NumberText.h"
 #include "plot/LineChart.h"
@@ -265,6 +266,18 @@ int AnswerLineRequest(const LineRequest& request, const TExportRequest& exports,
 
 } // namespace
 
+// Two keys a sweep often varies, as the help names them: a zone's
+// coefficient and the wire's speed.
+QString ExampleSweepKeys()
+{
+    const TLineKey& coefficient = LineKeyOfForm(TLineTable::Zone, TKeyForm::Coefficient);
+    QString speed;
+    for (const TLineKey& key : LineKeysOf(TLineTable::Wire))
+        if (key.Kind == TQuantityKind::Speed)
+            speed = QString::fromUtf8(DottedKey(key));
+    return QStringLiteral("%1.NAME.%2, %3").arg(TableName(TLineTable::Zone), coefficient.Name, speed);
+}
+
 void AddLineOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(
@@ -274,7 +287,7 @@ void AddLineOptions(QCommandLineParser& parser)
         "Answer across the line of zones described in FILE (TOML: [wire], [material], [[zone]]..., [solver]) "
         "instead of the window's one-zone run: a table along the line, each zone's end, and with --target, "
         "--exact, --solve speed or length:ZONE, --sweep KEY=FROM:TO:COUNT over any key of the file "
-        "(zone.NAME.heat_transfer_coefficient, wire.speed, ...), --csv and --plot. Writes no result file",
+        "(" + ExampleSweepKeys() + ", ...), --csv and --plot. Writes no result file",
         "FILE"));
 }
 

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "line/Units.h"
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
 
 namespace {
 
 // The line's own spelling of the degree, as its file and answers write it.
-const QString Celsius = QStringLiteral("\u00B0C");
+const QString Celsius = QString::fromUtf8(Units::CelsiusText);
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 

@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "line/Units.h"
+
 namespace {
 
-const QString Celsius = QStringLiteral("\u00B0C");
+const QString Celsius = QString::fromUtf8(Units::CelsiusText);
 
 QString AxisTitle(const TLineSweepAxis& axis)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string Celsius = "\xC2\xB0" "C";
+const std::string Celsius = Units::CelsiusText;
 
 // Columns are counted in characters, not bytes: "°" is two bytes of UTF-8.
 std::size_t Width(const std::string& text)
@@ -261,7 +261,8 @@ std::vector<std::size_t> AxisWidths(const TLineSweepRequest& request, char symbo
     return widths;
 }
 
-const std::string SweepTitles[] = {"axis (\xC2\xB0" "C)", "surface (\xC2\xB0" "C)", "mean (\xC2\xB0" "C)", "error (K)"};
+const std::string SweepTitles[] = {"axis (" + Celsius + ")", "surface (" + Celsius + ")", "mean (" + Celsius + ")",
+                                   "error (K)"};
 
 } // namespace
 
