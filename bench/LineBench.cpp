@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/InputConditions.h"
+#include "line/ClassicLine.h"
 #include "line/LineMarch.h"
 #include "report/LineFile.h"
 #include "run/InputChecks.h"
@@ -54,19 +55,7 @@ TLine WindowDefaultsLine()
 {
     TInputConditions c;
     ReadConditions(c, DefaultFieldTexts('.'), '.');
-    TLine line;
-    line.Wire.Diameter = In(c.Diameter, TQuantityKind::Length, "cm");
-    line.Wire.InitialTemperature = In(c.InitialTemperature, TQuantityKind::Temperature, CelsiusUnit);
-    line.Wire.Speed = In(c.Speed, TQuantityKind::Speed, "m/min");
-    line.Material.Density = In(c.Density, TQuantityKind::Density, "g/cm3");
-    line.Material.SpecificHeat = In(c.SpecificHeat, TQuantityKind::SpecificHeat, "cal/(g \xC2\xB0" "C)");
-    line.Material.Conductivity = In(c.Conductivity, TQuantityKind::Conductivity, "cal/(s cm \xC2\xB0" "C)");
-    line.Zones.push_back(ConvectiveZone("zone 1", In(c.Length, TQuantityKind::Length, "cm"),
-                          In(c.HeatTransferCoeff, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)"),
-                          In(c.OuterTemperature, TQuantityKind::Temperature, CelsiusUnit)));
-    line.Solver.Layers = c.Layers;
-    line.Solver.Increment = In(c.Increment, TQuantityKind::Length, "cm");
-    return line;
+    return LineOfConditions(c, TScheme::Accurate);
 }
 
 // The README's fibre line, read from its file as a run of the tool reads it.
