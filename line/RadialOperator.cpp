@@ -40,12 +40,3 @@ void Factorise(const TRadialOperator& op, double kappa, double biot, TStepMatrix
     for (std::size_t j = 0; j < count; ++j)
         m.Explicit[j] = 2.0 - m.Diagonal[j];
 }
-
-double AreaMean(const TRadialOperator& op, const std::vector<double>& theta)
-{
-    double sum = 0.0;
-    for (std::size_t j = 0; j < theta.size(); ++j)
-        sum += op.Area[j] * theta[j];
-    const double N = static_cast<double>(theta.size() - 1);
-    return sum / (N * N);
-}

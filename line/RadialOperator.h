@@ -32,8 +32,8 @@ struct TStepMatrix {
 void Factorise(const TRadialOperator& op, double kappa, double biot, TStepMatrix& m);
 
 // One step: Crank-Nicolson (crankNicolson) or an implicit Euler step of half
-// the length, which has the same matrix. Inline: it is the march's innermost
-// loop, called once a step.
+// the length, which has the same matrix. Here, so that the steppers' step
+// can be specialised on it: it is called once a step.
 inline void SolveStep(const TStepMatrix& m, std::vector<double>& theta, std::vector<double>& work, bool crankNicolson)
 {
     const std::size_t last = theta.size() - 1;
@@ -57,5 +57,13 @@ inline void SolveStep(const TStepMatrix& m, std::vector<double>& theta, std::vec
         theta[j] = (work[j] - m.Upper[j] * theta[j + 1]) * m.InversePivot[j];
 }
 
-// The mean over the area of values at the nodes.
-double AreaMean(const TRadialOperator& op, const std::vector<double>& theta);
+// The mean over the area of values at the nodes. Inline: a march that keeps
+// its path takes it at every step.
+inline double AreaMean(const TRadialOperator& op, const std::vector<double>& theta)
+{
+    double sum = 0.0;
+    for (std::size_t j = 0; j < theta.size(); ++j)
+        sum += op.Area[j] * theta[j];
+    const double N = static_cast<double>(theta.size() - 1);
+    return sum / (N * N);
+}
