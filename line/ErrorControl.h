@@ -7,7 +7,8 @@
 // third of their difference) and, where that misses the tolerance, a third
 // run with the coarser's layers on the finer's steps splits the estimate
 // into its radial and axial parts, each refined by its own factor within the
-// bounded work (MaxAccurateLayers, MaxAccurateWork).
+// bounded work (MaxAccurateLayers, MaxAccurateWork). The points it marches
+// on are LineMarch.h's MarchPoints, made here.
 
 #include "line/GridMarch.h"
 
