@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/InputConditions.h"
+#include "line/ClassicLine.h"
 #include "line/LineMarch.h"
 #include "report/LineFile.h"
 #include "run/InputChecks.h"
@@ -39,19 +40,7 @@ TLine WindowDefaultsLine()
 {
     TInputConditions c;
     ReadConditions(c, DefaultFieldTexts('.'), '.');
-    TLine line;
-    line.Wire.Diameter = QuantityIn(c.Diameter, Units::Centimetre);
-    line.Wire.InitialTemperature = QuantityIn(c.InitialTemperature, Units::Celsius);
-    line.Wire.Speed = QuantityIn(c.Speed, Units::MetrePerMinute);
-    line.Material.Density = QuantityIn(c.Density, Units::GramPerCubicCentimetre);
-    line.Material.SpecificHeat = QuantityIn(c.SpecificHeat, Units::CaloriePerGramCelsius);
-    line.Material.Conductivity = QuantityIn(c.Conductivity, Units::CaloriePerSecondCentimetreCelsius);
-    line.Zones.push_back(ConvectiveZone("zone 1", QuantityIn(c.Length, Units::Centimetre),
-                          QuantityIn(c.HeatTransferCoeff, Units::CaloriePerSquareCentimetreSecondCelsius),
-                          QuantityIn(c.OuterTemperature, Units::Celsius)));
-    line.Solver.Layers = c.Layers;
-    line.Solver.Increment = QuantityIn(c.Increment, Units::Centimetre);
-    return line;
+    return LineOfConditions(c, TScheme::Accurate);
 }
 
 // The manual's fibre line (docs/manual/answers.md), read from its file as a

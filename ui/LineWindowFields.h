@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "calc/InputConditions.h"
+#include "line/ClassicLine.h"
 #include "line/Line.h"
 
 // TUnitSystem and ShownUnit are line/Units's; what follows are the window's
@@ -39,11 +39,7 @@ bool SameQuantity(const TQuantity& a, const TQuantity& b);
 // the quantity's range is an error too.
 TFieldReading ReadQuantityField(const QString& text, TQuantityKind kind);
 
-// The main window's run as a one-zone line in the main window's units
-// (density g/cm³, cal/(g·°C), cal/(s·cm·°C), diameter cm, h cal/(cm²·s·°C),
-// length cm, speed m/min, °C, increment cm, layers) with the classic
-// scheme, so that the line's table is the run's own.
-TLine LineOfConditions(const TInputConditions& conditions);
+// The main window's run as a line is line/ClassicLine.h's LineOfConditions.
 
 // A new window's line: one zone of air at the main window's defaults.
 TLine DefaultLine();

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "calc/ExactSolution.h"
 #include "calc/March.h"
+#include "line/ClassicLine.h"
 #include "line/LineExact.h"
 #include "report/ResultFile.h"
 #include "tests/core/LineTestSupport.h"
@@ -310,6 +312,50 @@ TEST_F(LineClassic, OneZoneInWindowUnitsIsTheWindowsTableBitForBit)
             nodes[m] = row.Nodes[static_cast<std::size_t>(m - 1)];
         EXPECT_EQ(RowLine(table->Z[i], nodes, row.Mean, ColumnNodes(c.Layers), '.'), kept[r + headerLines]);
     }
+}
+
+// The window's conditions go to a line and come back as they were, bit for
+// bit: each quantity is kept in the window's unit it was given in, so that
+// the classic scheme reads the very numbers the window's march reads.
+TEST_F(LineClassic, TheWindowsConditionsComeBackFromTheirLineAsWritten)
+{
+    TInputConditions c = DefaultConditions("unused");
+    c.Density = 1.037;
+    c.SpecificHeat = 0.413;
+    c.Conductivity = 0.000371;
+    c.Diameter = 0.0137;
+    c.HeatTransferCoeff = 0.00417;
+    c.Length = 213.7;
+    c.Speed = 71.3;
+    c.OuterTemperature = 27.3;
+    c.InitialTemperature = 187.9;
+    c.Increment = 3.7;
+    c.Layers = 13;
+    const TLine line = LineOfConditions(c);
+    EXPECT_EQ(line.Solver.Scheme, TScheme::Classic);
+    EXPECT_EQ(line.Wire.Diameter.Unit, FindUnit(TQuantityKind::Length, "cm"));
+    EXPECT_EQ(line.Zones.front().HeatTransferCoefficient.Unit,
+              FindUnit(TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)"));
+    EXPECT_EQ(LineOfConditions(c, TScheme::Accurate).Solver.Scheme, TScheme::Accurate);
+
+    const TClassicConditions back = ConditionsOfLine(line);
+    const TInputConditions& b = back.Conditions;
+    for (const auto& [name, was, is] : {std::tuple{"density", c.Density, b.Density},
+                                         std::tuple{"specific heat", c.SpecificHeat, b.SpecificHeat},
+                                         std::tuple{"conductivity", c.Conductivity, b.Conductivity},
+                                         std::tuple{"diameter", c.Diameter, b.Diameter},
+                                         std::tuple{"coefficient", c.HeatTransferCoeff, b.HeatTransferCoeff},
+                                         std::tuple{"length", c.Length, b.Length},
+                                         std::tuple{"speed", c.Speed, b.Speed},
+                                         std::tuple{"outer", c.OuterTemperature, b.OuterTemperature},
+                                         std::tuple{"initial", c.InitialTemperature, b.InitialTemperature},
+                                         std::tuple{"increment", c.Increment, b.Increment}})
+        EXPECT_TRUE(SameBits(is, was)) << name;
+    EXPECT_EQ(b.Layers, c.Layers);
+    ASSERT_EQ(back.Zones.size(), 1u);
+    EXPECT_TRUE(SameBits(back.Zones.front().End, c.Length));
+    EXPECT_TRUE(SameBits(back.Zones.front().HeatTransferCoeff, c.HeatTransferCoeff));
+    EXPECT_TRUE(SameBits(back.Zones.front().OuterTemperature, c.OuterTemperature));
 }
 
 // Two zones: up to the boundary the rows are those of the first zone alone;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "line/ClassicLine.h"
+
 TQuantity In(double number, TQuantityKind kind, const char* unit)
 {
     const TUnit* found = FindUnit(kind, unit);
@@ -11,23 +13,7 @@ TQuantity In(double number, TQuantityKind kind, const char* unit)
     return QuantityIn(number, *found);
 }
 
-TLine WindowLine(const TInputConditions& c, TScheme scheme)
-{
-    TLine line;
-    line.Wire.Diameter = In(c.Diameter, TQuantityKind::Length, "cm");
-    line.Wire.InitialTemperature = In(c.InitialTemperature, TQuantityKind::Temperature, "\xC2\xB0" "C");
-    line.Wire.Speed = In(c.Speed, TQuantityKind::Speed, "m/min");
-    line.Material.Density = In(c.Density, TQuantityKind::Density, "g/cm3");
-    line.Material.SpecificHeat = In(c.SpecificHeat, TQuantityKind::SpecificHeat, "cal/(g \xC2\xB0" "C)");
-    line.Material.Conductivity = In(c.Conductivity, TQuantityKind::Conductivity, "cal/(s cm \xC2\xB0" "C)");
-    line.Zones.push_back(ConvectiveZone("zone 1", In(c.Length, TQuantityKind::Length, "cm"),
-                          In(c.HeatTransferCoeff, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)"),
-                          In(c.OuterTemperature, TQuantityKind::Temperature, "\xC2\xB0" "C")));
-    line.Solver.Scheme = scheme;
-    line.Solver.Layers = c.Layers;
-    line.Solver.Increment = In(c.Increment, TQuantityKind::Length, "cm");
-    return line;
-}
+TLine WindowLine(const TInputConditions& c, TScheme scheme) { return LineOfConditions(c, scheme); }
 
 TLine BiotFourierLine(double biot, double fourier, double tolerance)
 {

@@ -8,8 +8,8 @@
 // The quantity number in the unit spelt so.
 TQuantity In(double number, TQuantityKind kind, const char* unit);
 
-// The conditions as a one-zone line written in the window's units (g/cm3,
-// cal/(g C), cal/(s cm C), cm, cal/(cm2 s C), m/min, C).
+// The conditions as a one-zone line written in the window's units:
+// line/ClassicLine.h's LineOfConditions, marched by scheme.
 TLine WindowLine(const TInputConditions& conditions, TScheme scheme);
 
 // A steel-like bar of 10 mm at 1 m/min from 400 C into 20 C, one zone whose

@@ -1,0 +1,152 @@
+#include "line/LineMarchDriver.h"
+
+#include <cmath>
+
+#include "line/LineSteppers.h"
+
+namespace {
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+TLineResult EmptyResult(const TLine& line, std::size_t points, const TAccurateGrid& grid, bool keepPath)
+{
+    TLineResult result;
+    result.Scheme = TScheme::Accurate;
+    result.Layers = grid.Layers;
+    result.Marches = 1;
+    result.Steps = TotalSteps(grid);
+    result.Zones.assign(line.Zones.size(), TZoneBalance{});
+    if (keepPath) {
+        const auto entries = static_cast<std::size_t>(result.Steps) + 1;
+        for (auto* v : {&result.Path.Z, &result.Path.Axis, &result.Path.Surface, &result.Path.Mean})
+            v->reserve(entries);
+        result.Path.Zone.reserve(entries);
+    }
+    result.Rows.reserve(points);
+    return result;
+}
+
+template <class Stepper>
+void Record(const Stepper& stepper, TLineResult& result, double z, int zone)
+{
+    TLineRow row;
+    row.Z = z;
+    row.Zone = zone;
+    stepper.Nodes(row.Nodes);
+    row.Mean = stepper.Mean();
+    result.Rows.push_back(std::move(row));
+}
+
+template <class Stepper>
+void Trace(const Stepper& stepper, TLinePath& path, double z, int zone)
+{
+    path.Z.push_back(z);
+    path.Zone.push_back(zone);
+    path.Axis.push_back(stepper.Axis());
+    path.Surface.push_back(stepper.Surface());
+    path.Mean.push_back(stepper.Mean());
+}
+
+// The path's entry at a point, from the row just recorded there.
+void TraceRow(TLinePath& path, const TLineRow& row, int zone)
+{
+    path.Z.push_back(row.Z);
+    path.Zone.push_back(zone);
+    path.Axis.push_back(row.Axis());
+    path.Surface.push_back(row.Surface());
+    path.Mean.push_back(row.Mean);
+}
+
+// At a zone's end: the change of the wire's enthalpy over the zone, and how
+// closely it balances the losses.
+void CloseBalance(TZoneBalance& balance, double enthalpy, double& zoneStartEnthalpy)
+{
+    balance.EnthalpyChange = enthalpy - zoneStartEnthalpy;
+    zoneStartEnthalpy = enthalpy;
+    const double out = std::fabs(balance.Convection) + std::fabs(balance.Radiation);
+    balance.Closure = out > 0.0 ? std::fabs(balance.EnthalpyChange + balance.Convection + balance.Radiation) / out
+                                : std::fabs(balance.EnthalpyChange);
+}
+
+// One interval's steps, the first two implicit half-steps where a zone
+// starts; false where cancelled.
+template <class Stepper>
+bool StepInterval(Stepper& stepper, TLineResult& result, const TReportPoint& from, const TReportPoint& to,
+                  std::int64_t steps, bool zoneStarts, TMarchKind kind, const std::atomic<bool>* cancel)
+{
+    const double length = to.Z - from.Z;
+    TZoneBalance& balance = result.Zones[static_cast<std::size_t>(to.Zone)];
+    for (std::int64_t k = 1; k <= steps; ++k) {
+        if ((k & 255) == 0 && Cancelled(cancel))
+            return false;
+        if (kind.Damped || (k == 1 && zoneStarts)) {
+            stepper.Step(false, balance);
+            stepper.Step(false, balance);
+        } else {
+            stepper.Step(true, balance);
+        }
+        if (kind.KeepPath && k < steps)
+            Trace(stepper, result.Path, from.Z + length * static_cast<double>(k) / static_cast<double>(steps), to.Zone);
+    }
+    return true;
+}
+
+template <class Stepper>
+TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
+                  TMarchKind kind, const std::atomic<bool>* cancel)
+{
+    Stepper stepper(line, grid.Layers);
+    TLineResult result = EmptyResult(line, points.size(), grid, kind.KeepPath);
+    const double initial = Celsius(line.Wire.InitialTemperature);
+    const double speed = MarchPhysicsOf(line).Speed;
+    int zone = 0;
+    stepper.EnterZone(0);
+    Record(stepper, result, 0.0, 0);
+    // The initial profile is uniform: its mean is the initial temperature,
+    // not a sum of areas that rounds.
+    result.Rows.front().Mean = initial;
+    if (kind.KeepPath) {
+        Trace(stepper, result.Path, 0.0, 0);
+        result.Path.Mean.back() = initial;
+    }
+    double zoneStartEnthalpy = stepper.Enthalpy();
+
+    for (std::size_t s = 0; s + 1 < points.size(); ++s) {
+        const TReportPoint& from = points[s];
+        const TReportPoint& to = points[s + 1];
+        const bool zoneStarts = s == 0 || from.Zone != to.Zone;
+        if (to.Zone != zone) {
+            zone = to.Zone;
+            stepper.EnterZone(zone);
+        }
+        const std::int64_t steps = grid.Steps[s];
+        stepper.BeginInterval((to.Z - from.Z) / static_cast<double>(steps) / speed);
+        if (!StepInterval(stepper, result, from, to, steps, zoneStarts, kind, cancel)) {
+            result.Outcome = TLineOutcome::Cancelled;
+            return result;
+        }
+        Record(stepper, result, to.Z, to.Zone);
+        if (kind.KeepPath)
+            TraceRow(result.Path, result.Rows.back(), zone);
+        const bool zoneEnds = s + 2 == points.size() || points[s + 2].Zone != to.Zone;
+        if (zoneEnds)
+            CloseBalance(result.Zones[static_cast<std::size_t>(zone)], stepper.Enthalpy(), zoneStartEnthalpy);
+    }
+    return result;
+}
+
+} // namespace
+
+TLineResult MarchOnGrid(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
+                        TMarchKind kind, const std::atomic<bool>* cancel)
+{
+    if (BeyondConstantConvection(line))
+        return Drive<TNonlinearStepper>(line, points, grid, kind, cancel);
+    return Drive<TLinearStepper>(line, points, grid, kind, cancel);
+}
+
+TLineResult MarchAccurate(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
+                          bool keepPath, const std::atomic<bool>* cancel)
+{
+    return MarchOnGrid(line, points, grid, {.KeepPath = keepPath, .Damped = false}, cancel);
+}
