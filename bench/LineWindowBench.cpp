@@ -13,9 +13,9 @@
 
 #include <cstdlib>
 
-#include "ui/LineWindow.h"
-#include "ui/LineZoneModel.h"
-#include "ui/ResultsViewer.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineZoneModel.h"
+#include "ui/common/ChartView.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
 #include "report/LineFile.h"
-#include "ui/Form1.h"
-#include "ui/LineStartUp.h"
-#include "ui/StartUp.h"
-#include "ui/LineWindow.h"
-#include "ui/LineWindowFields.h"
-#include "ui/LineZoneModel.h"
+#include "ui/main/Form1.h"
+#include "ui/line/LineStartUp.h"
+#include "ui/main/StartUp.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineWindowFields.h"
+#include "ui/line/LineZoneModel.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
-#include "ui/LineWindow.h"
-#include "ui/LineZoneModel.h"
-#include "ui/ResultsViewer.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineZoneModel.h"
+#include "ui/common/ChartView.h"
 
 namespace {
 

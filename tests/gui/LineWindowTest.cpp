@@ -40,11 +40,11 @@
 #include "run/RunSequence.h"
 #include "run/LineAnswerText.h"
 #include "calc/InputFields.h"
-#include "ui/LineWindow.h"
-#include "ui/LineWindowFields.h"
-#include "ui/LineZoneModel.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineWindowFields.h"
+#include "ui/line/LineZoneModel.h"
 #include "line/Correlations.h"
-#include "ui/ResultsViewer.h"
+#include "ui/viewer/ResultsViewer.h"
 
 namespace {
 

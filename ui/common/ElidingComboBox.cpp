@@ -1,4 +1,4 @@
-#include "ui/ElidingComboBox.h"
+#include "ui/common/ElidingComboBox.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>

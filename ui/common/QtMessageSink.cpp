@@ -1,11 +1,11 @@
-#include "ui/QtMessageSink.h"
+#include "ui/common/QtMessageSink.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/Controls.h"
+#include "ui/common/ScreenCentre.h"
 
 namespace {
 

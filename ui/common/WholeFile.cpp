@@ -1,4 +1,4 @@
-#include "ui/WholeFile.h"
+#include "ui/common/WholeFile.h"
 
 #include <QSaveFile>
 

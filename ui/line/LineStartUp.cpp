@@ -1,10 +1,10 @@
-#include "ui/LineStartUp.h"
+#include "ui/line/LineStartUp.h"
 
 #include <QApplication>
 
 #include "platform/MessageSink.h"
-#include "ui/LineWindow.h"
-#include "ui/QtMessageSink.h"
+#include "ui/line/LineWindow.h"
+#include "ui/common/QtMessageSink.h"
 
 int RunLineWindow(QApplication& application, const QStringList& files)
 {

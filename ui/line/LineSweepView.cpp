@@ -1,6 +1,6 @@
-#include "ui/LineSweepView.h"
+#include "ui/line/LineSweepView.h"
 
-#include "ui/WholeFile.h"
+#include "ui/common/WholeFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "ui/LineWindow.h"
+#include "ui/line/LineWindow.h"
 
-#include "ui/WholeFile.h"
+#include "ui/common/WholeFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,10 +48,10 @@
 #include "report/LineCsv.h"
 #include "report/LineFile.h"
 #include "run/LineAnswerText.h"
-#include "ui/LineWindowUndo.h"
-#include "ui/LineZoneModel.h"
-#include "ui/QtMessageSink.h"
-#include "ui/ResultsViewer.h"
+#include "ui/line/LineWindowUndo.h"
+#include "ui/line/LineZoneModel.h"
+#include "ui/common/QtMessageSink.h"
+#include "ui/common/ChartView.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 
 #include "line/Line.h"
 #include "line/LineAnswers.h"
-#include "ui/LineSweepView.h"
-#include "ui/LineWindowAnswers.h"
-#include "ui/LineWindowFields.h"
+#include "ui/line/LineSweepView.h"
+#include "ui/line/LineWindowAnswers.h"
+#include "ui/line/LineWindowFields.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "ui/LineWindowAnswers.h"
+#include "ui/line/LineWindowAnswers.h"
 
 #include <QMetaObject>
 

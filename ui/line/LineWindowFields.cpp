@@ -1,4 +1,4 @@
-#include "ui/LineWindowFields.h"
+#include "ui/line/LineWindowFields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/LineWindowUndo.h"
+#include "ui/line/LineWindowUndo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/LineZoneModel.h"
+#include "ui/line/LineZoneModel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "line/Line.h"
-#include "ui/LineWindowFields.h"
+#include "ui/line/LineWindowFields.h"
 
 struct TZoneColumn {
     const char* Title;   // the header

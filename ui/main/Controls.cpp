@@ -1,10 +1,8 @@
-#include "ui/Controls.h"
+#include "ui/main/Controls.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScreen>
 #include <QStyle>
 #include <qdrawutil.h>
 
@@ -36,15 +34,6 @@ QFont FormFont(int pixelSize, bool bold, bool italic)
     font.setItalic(italic);
     font.setUnderline(false);
     return font;
-}
-
-void CentreOnScreen(QWidget* window)
-{
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour)

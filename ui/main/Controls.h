@@ -9,14 +9,13 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include "ui/common/ScreenCentre.h"
+
 // The forms' font family at a pixel size; where the family is not installed
 // the first installed of FormFontSubstitutes stands in, else a face of the
 // system's choosing.
 QFont FormFont(int pixelSize, bool bold = false, bool italic = false);
 QStringList FormFontSubstitutes();
-
-// Places a window's client area in the middle of its screen.
-void CentreOnScreen(QWidget* window);
 
 // Sets the text colour of a widget (labels and group boxes use WindowText,
 // buttons ButtonText, edit boxes Text).

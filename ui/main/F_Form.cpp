@@ -1,10 +1,10 @@
-#include "ui/F_Form.h"
+#include "ui/main/F_Form.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/Controls.h"
+#include "ui/main/Controls.h"
 
 TFinishForm* FinishForm = nullptr;
 

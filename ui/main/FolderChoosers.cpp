@@ -1,4 +1,4 @@
-#include "ui/FolderChoosers.h"
+#include "ui/main/FolderChoosers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "platform/MessageSink.h"
-#include "ui/ListRows.h"
+#include "ui/main/ListRows.h"
 
 namespace {
 

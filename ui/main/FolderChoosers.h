@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/ElidingComboBox.h"
+#include "ui/common/ElidingComboBox.h"
 
 class TDirectoryListBox;
 class TFileListBox;

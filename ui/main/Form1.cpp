@@ -1,4 +1,4 @@
-#include "ui/Form1.h"
+#include "ui/main/Form1.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -11,10 +11,11 @@
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "run/RunSequence.h"
-#include "ui/Controls.h"
-#include "ui/F_Form.h"
-#include "ui/FolderChoosers.h"
-#include "ui/ResultsViewer.h"
+#include "ui/main/Controls.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/MainWindowViewers.h"
+#include "ui/viewer/ResultsViewer.h"
 
 // The resource's initialiser lives in this static library; the linker keeps it
 // only when something calls it.

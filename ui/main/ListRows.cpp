@@ -1,4 +1,4 @@
-#include "ui/ListRows.h"
+#include "ui/main/ListRows.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
-#include "ui/StartUp.h"
+#include "ui/main/StartUp.h"
 
 #include <QApplication>
 
 #include "platform/MessageSink.h"
-#include "ui/Controls.h"
-#include "ui/F_Form.h"
-#include "ui/Form1.h"
-#include "ui/QtMessageSink.h"
+#include "ui/main/Controls.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/Form1.h"
+#include "ui/common/QtMessageSink.h"
 
 int RunMainWindow(QApplication& application)
 {

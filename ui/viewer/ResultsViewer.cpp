@@ -1,4 +1,4 @@
-#include "ui/ResultsViewer.h"
+#include "ui/viewer/ResultsViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,15 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,10 +32,9 @@
 #include "report/ResultFile.h"
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
-#include "ui/FolderChoosers.h"
-#include "ui/LineWindow.h"
-#include "ui/LineWindowFields.h"
-#include "ui/WindowPlacement.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineWindowFields.h"
+#include "ui/common/WindowPlacement.h"
 
 namespace {
 
@@ -69,31 +65,6 @@ bool ReadContents(const QString& path, TResultFileContents& contents)
     ShowMessage(RefusalText(Local(QFileInfo(path).fileName()), error));
     return false;
 }
-
-// Closes the viewers once the main window is closed for good (a close box
-// that is refused leaves them open; minimising sends no close event).
-class TMainWindowWatch : public QObject {
-public:
-    explicit TMainWindowWatch(QWidget* mainWindow) : QObject(mainWindow), mainWindow_(mainWindow)
-    {
-        mainWindow->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == mainWindow_ && event->type() == QEvent::Close)
-            QTimer::singleShot(0, this, [this] {
-                if (!mainWindow_->isVisible())
-                    for (TResultsViewer* viewer : OpenResultsViewers())
-                        viewer->close();
-            });
-        return false;
-    }
-
-private:
-    QWidget* mainWindow_;
-};
 
 const char* QuantityTitle(TargetQuantity quantity)
 {
@@ -148,35 +119,6 @@ QString CrossingsText(const TTargetAnswers& answers, double length, char symbol)
 }
 
 } // namespace
-
-TChartView::TChartView(QWidget* parent) : QWidget(parent)
-{
-    // Small enough that the viewer at its smallest still lays out without overlap.
-    setMinimumSize(360, 200);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TChartView::SetChart(Chart chart)
-{
-    chart_ = std::move(chart);
-    update();
-}
-
-ChartLayout TChartView::CurrentLayout() const { return layOutChart(QRectF(rect()), chart_, const_cast<TChartView*>(this)); }
-
-void TChartView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintChart(painter, QRectF(rect()), chart_);
-}
-
-void TChartView::mousePressEvent(QMouseEvent* event)
-{
-    const ChartLayout layout = CurrentLayout();
-    if (event->button() == Qt::LeftButton && layout.plot.contains(event->position()))
-        emit Clicked(layout.ToValue(event->position()));
-    QWidget::mousePressEvent(event);
-}
 
 TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents, QWidget* parent)
     : QWidget(parent, Qt::Window), path_(path), decimalSymbol_(QChar::fromLatin1(DecimalSymbol()))
@@ -506,9 +448,7 @@ void TResultsViewer::CopySelection() const
 void TResultsViewer::Written(const QString& name)
 {
     StatusLabel->setText(QStringLiteral("Written to %1").arg(QDir::toNativeSeparators(name)));
-    // A file written into the folder the main window lists shows there now.
-    if (FileList && QFileInfo(name).absoluteDir() == QDir(FileList->Directory()))
-        FileList->Reread();
+    emit FileWritten(QFileInfo(name).absoluteFilePath());
 }
 
 QString TResultsViewer::Suggestion(const QString& suffix) const
@@ -607,16 +547,4 @@ std::vector<TResultsViewer*> OpenResultsViewers()
         if (viewer && viewer->isVisible())
             open.push_back(viewer.data());
     return open;
-}
-
-void AttachResultsViewers(QWidget* mainWindow, TFileListBox* fileList)
-{
-    fileList->setToolTip(QStringLiteral("Double-click a result file to view its curves and table"));
-    QObject::connect(fileList, &TFileListBox::FileActivated, mainWindow, [mainWindow, fileList](const QString& path) {
-        RunReportingErrors([&] {
-            if (TResultsViewer* viewer = OpenResultsViewer(path, mainWindow))
-                viewer->FileList = fileList;
-        });
-    });
-    new TMainWindowWatch(mainWindow);
 }

@@ -18,6 +18,7 @@
 #include "plot/ChartExport.h"
 #include "plot/ResultCharts.h"
 #include "report/ResultFileReader.h"
+#include "ui/common/ChartView.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,28 +27,6 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QTableWidget;
-class TFileListBox;
-
-// Draws a chart at the widget's size; a click inside the plot area tells
-// where, in the chart's units.
-class TChartView : public QWidget {
-    Q_OBJECT
-public:
-    explicit TChartView(QWidget* parent);
-    void SetChart(Chart chart);
-    const Chart& CurrentChart() const { return chart_; }
-    ChartLayout CurrentLayout() const;
-
-signals:
-    void Clicked(QPointF value);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    Chart chart_;
-};
 
 class TResultsViewer : public QWidget {
     Q_OBJECT
@@ -93,8 +72,6 @@ public:
     TChartView* ProfileView;
     QCheckBox* WholeRangeCheck;
     TChartView* DeviationView;
-    // The main window's file list, re-read when an export lands in its folder.
-    TFileListBox* FileList = nullptr;
     QTableWidget* Table;
     QTableWidget* Inputs;
     QSlider* RowSlider;
@@ -105,6 +82,10 @@ public:
     QPushButton* ExportCsvButton;
     // Opens the run's inputs as a one-zone line in a line window.
     QPushButton* OpenAsLineButton;
+
+signals:
+    // An export was written to path (absolute), for a list of its folder to show it.
+    void FileWritten(const QString& path);
 
 private:
     void Show(TResultFileContents contents);
@@ -140,7 +121,3 @@ void ReloadResultsViewers(const QString& path);
 
 // The viewers open now, oldest first.
 std::vector<TResultsViewer*> OpenResultsViewers();
-
-// Double-clicks on the file list open viewers, whose windows close with
-// the main window.
-void AttachResultsViewers(QWidget* mainWindow, TFileListBox* fileList);
