@@ -28,20 +28,22 @@ void BM_LineWindowEditToPaintedChart(benchmark::State& state)
         state.SkipWithError("cannot read docs/lines/fibre.toml");
         return;
     }
-    window.TargetEdit->setText(QStringLiteral("60"));
+    TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
+    const TChartView* chart = window.Part(LinePart::LineChart);
+    window.Part(LinePart::Target)->setText(QStringLiteral("60"));
     window.resize(1024, 700);
     window.AnswerNow();
-    QImage image(window.LineView->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = window.ZoneModel->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
     // Two values in turn, so that every edit is a change.
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
     for (auto _ : state) {
-        window.ZoneModel->setData(h, values[next], Qt::EditRole);
+        zones->setData(h, values[next], Qt::EditRole);
         next = 1 - next;
         window.AnswerNow();
         QPainter painter(&image);
-        paintChart(painter, QRectF(image.rect()), window.LineView->CurrentChart());
+        paintChart(painter, QRectF(image.rect()), chart->CurrentChart());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -58,20 +60,21 @@ void BM_LineWindowEditToPaintedChartRadiating(benchmark::State& state)
         state.SkipWithError("cannot read docs/lines/fibre.toml");
         return;
     }
-    window.ZoneModel->setData(window.ZoneModel->index(2, ZoneColumnOf("emissivity")), QStringLiteral("0.001"),
-                              Qt::EditRole);
+    TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
+    const TChartView* chart = window.Part(LinePart::LineChart);
+    zones->setData(zones->index(2, ZoneColumnOf("emissivity")), QStringLiteral("0.001"), Qt::EditRole);
     window.resize(1024, 700);
     window.AnswerNow();
-    QImage image(window.LineView->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = window.ZoneModel->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
     for (auto _ : state) {
-        window.ZoneModel->setData(h, values[next], Qt::EditRole);
+        zones->setData(h, values[next], Qt::EditRole);
         next = 1 - next;
         window.AnswerNow();
         QPainter painter(&image);
-        paintChart(painter, QRectF(image.rect()), window.LineView->CurrentChart());
+        paintChart(painter, QRectF(image.rect()), chart->CurrentChart());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -5,67 +5,38 @@
 // the line, the radial profile and the answers follow. It solves for the
 // fastest speed or a zone's length, sweeps any key of the line on every
 // core, and reads and writes the line file.
+//
+// The window holds the document (the line, its file and its undo stack)
+// and lays out its panels, each with its own widgets: the inputs, the
+// zones, the charts, the answers, the solve and the sweep. It passes the
+// document's changes to the panels and asks for the answers.
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "line/Line.h"
-#include "line/LineAnswers.h"
+#include "ui/line/LineParts.h"
 #include "ui/line/LineSweepView.h"
 #include "ui/line/LineWindowAnswers.h"
-#include "ui/line/LineWindowFields.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QSpinBox;
 class QSplitter;
-class QStackedWidget;
-class QTabWidget;
-class QTableView;
 class QUndoStack;
-class TChartView;
-class TLineZoneModel;
-
-// A computation on a thread of its own that polls a stop flag; it hands
-// its results back itself (queued to the window).
-class TBackgroundJob {
-public:
-    TBackgroundJob() = default;
-    TBackgroundJob(const TBackgroundJob&) = delete;
-    TBackgroundJob& operator=(const TBackgroundJob&) = delete;
-    ~TBackgroundJob();
-    // Only once the previous job has finished.
-    void Start(std::function<void(const std::atomic<bool>& stop)> work);
-    void RequestStop() { stop_ = true; }
-    // Stops the job and waits for it.
-    void Stop();
-    bool Running() const { return running_.load(); }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
-    std::jthread thread_;
-};
+class TLineAnswersPanel;
+class TLineChartsPanel;
+class TLineDocument;
+class TLineInputsPanel;
+class TLineSolvePanel;
+class TLineSweepPanel;
+class TLineZonesPanel;
 
 enum class TUnsavedChoice { Save, Discard, Cancel };
 
@@ -96,10 +67,10 @@ public:
     // Asks about unsaved changes; false when the user cancels.
     bool KeepChangesOrDiscard();
 
-    const TLine& Line() const { return line_; }
-    QString Path() const { return path_; }
+    const TLine& Line() const;
+    QString Path() const;
     bool Modified() const;
-    QUndoStack* UndoStack() const { return undoStack_; }
+    QUndoStack* UndoStack() const;
     // The last answers shown (the line they answer included); null before the first.
     const std::shared_ptr<const TLineAnswers>& Answers() const { return answers_; }
     // The answers shown are not those of the line as it stands.
@@ -113,152 +84,63 @@ public:
     // The texts of the answers panel.
     QString AnswersShown() const;
     // The sweep's points so far.
-    const TLineSweepOutcome& SweepOutcome() const { return sweep_; }
-    bool SweepRunning() const { return sweepJob_.Running(); }
-    bool SolveRunning() const { return solveJob_.Running(); }
+    const TLineSweepOutcome& SweepOutcome() const;
+    bool SweepRunning() const;
+    bool SolveRunning() const;
+
+    // Starts the sweep of the keys and ranges in the sweep page; false with
+    // the reason beside the sweep when they cannot be used.
+    bool StartSweep();
+    void CancelSweep();
+    void StartSolve();
 
     // Replaced by the tests: the three questions a user answers in a dialog.
     std::function<TUnsavedChoice(const QString& question)> AskUnsaved;
     std::function<QString(const QString& caption, const QString& filter)> ChooseOpenFile;
     std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)> ChooseSaveFile;
 
-    // The fields of the wire, the material and the solver, by key.
-    QLineEdit* QuantityEdit(const std::string& key) const;
-    // The small sign beside a field that tells why its value cannot be used.
-    QLabel* ProblemSign(const std::string& key) const;
-
-    QComboBox* UnitsCombo;
-    QComboBox* MaterialCombo;
-    QComboBox* SchemeCombo;
-    QLineEdit* ToleranceEdit;
-    QLabel* ToleranceSign;
-    QSpinBox* LayersSpin;
-    TLineZoneModel* ZoneModel;
-    QTableView* ZoneTable;
-    QAction* AddZoneAction;
-    QAction* DuplicateZoneAction;
-    QAction* RemoveZoneAction;
-    QAction* MoveZoneUpAction;
-    QAction* MoveZoneDownAction;
-    QTabWidget* Tabs;
-    TChartView* LineView;
-    QWidget* ProfilePage;
-    TChartView* ProfileView;
-    QSlider* ProfileSlider;
-    QLabel* ProfileLabel;
-    QLineEdit* TargetEdit;
-    QLabel* TargetSign;
-    QLabel* StatusLabel;
-    QPlainTextEdit* AnswersText;
-    QComboBox* SolveUnknownCombo;
-    QComboBox* SolveQuantityCombo;
-    QPushButton* SolveButton;
-    QPushButton* SolveCancelButton;
-    QPushButton* ApplyButton;
-    QLabel* SolveText;
-    QWidget* SweepPage;
-    QComboBox* SweepKeyCombo;
-    QLineEdit* SweepFromEdit;
-    QLineEdit* SweepToEdit;
-    QSpinBox* SweepCountSpin;
-    QCheckBox* SweepSecondCheck;
-    QComboBox* SweepSecondKeyCombo;
-    QLineEdit* SweepSecondFromEdit;
-    QLineEdit* SweepSecondToEdit;
-    QSpinBox* SweepSecondCountSpin;
-    QPushButton* SweepRunButton;
-    QPushButton* SweepCancelButton;
-    QPushButton* SweepExportButton;
-    QProgressBar* SweepProgress;
-    QLabel* SweepStatus;
-    QStackedWidget* SweepViews;
-    TChartView* SweepChartView;
-    TColourMapView* SweepMapView;
-    QAction* NewAction;
-    QAction* OpenAction;
-    QMenu* RecentMenu;
-    QAction* SaveAction;
-    QAction* SaveAsAction;
-    QAction* ExportChartAction;
-    QAction* ExportTableAction;
-    QAction* QuitAction;
-    QAction* UndoAction;
-    QAction* RedoAction;
-
-    // A field of the wire, the material or the solver: its key, its caption, what it is.
-    struct FieldSpec {
-        const char* Key;
-        const char* Caption;
-        const char* Help;
-    };
-
-    // Starts the sweep of the keys and ranges in the sweep page; false with
-    // the reason in SweepStatus when they cannot be used.
-    bool StartSweep();
-    void CancelSweep();
-    void StartSolve();
+    // A widget, action or job of the window by its name (LineParts.h), for
+    // the tests and benchmarks; null when there is none.
+    template <class Object>
+    Object* Part(const TLinePart<Object>& part) const
+    {
+        return findChild<Object*>(QString::fromStdString(part.Name));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct QuantityField;
-
-    void AddFields(QWidget* group, QGridLayout* grid, int firstRow, std::span<const FieldSpec> specs);
+    void BuildPanels();
+    void BuildDialogs();
     void BuildMenus();
-    QWidget* BuildInputs();
-    QWidget* BuildSolver();
-    QWidget* BuildZones();
-    QWidget* BuildAnswers();
-    QWidget* BuildSweep();
+    void ConnectPanels();
 
-    // Puts line in the window: the undo stack's commands call it.
-    void SetLine(const TLine& line, int zone);
-    // Replaces the line as a new document (New, Open): no undo across it.
-    void Replace(TLine line, const QString& path);
-    void Change(TLine line, const QString& what, int zoneBefore = -1, int zoneAfter = -1, int typing = 0);
+    void ShowReplaced();
+    void ShowChange(int zone, bool structure);
     void ShowLine(bool units);
-    void FieldEdited(QuantityField& field);
-    void ToleranceEdited();
-    void ZoneCommand(int action);
-    int CurrentZone() const;
-
     void ScheduleAnswers();
     void AskForAnswers();
     void Present(std::shared_ptr<const TLineAnswers> answers);
-    void MarkStale(const QString& reason);
     void MarkProblem(const std::optional<TLineProblem>& problem);
     void ShowStatus();
-    void ShowProfile();
-    void ShowSweep();
-    // refill: the ranges from the line's values again, even for a key kept.
-    void FillSweepKeys(bool refill);
-    std::optional<double> Target(QString* error = nullptr) const;
-    void FinishSolve(TLineSolveRequest request, TLine line, TLineSolve solve);
-    void Apply();
-    void ShowSolveText(const QString& text);
-    void FillSolveUnknowns();
+    void ExportSweep();
     void UpdateTitle();
-    void RememberRecent(const QString& path);
     void FillRecentMenu();
-    QString Folder() const;
     bool WriteLines(const QString& path, const std::vector<std::string>& lines, QString& reason) const;
 
-    TLine line_;
-    QString path_;
-    QString origin_; // where an untitled line came from
-    TUnitSystem units_ = TUnitSystem::AsWritten;
-    QUndoStack* undoStack_;
-    int typing_ = 0; // the run of keystrokes in one field now going on
-    std::string typingKey_;
-    std::vector<std::unique_ptr<QuantityField>> fields_;
-    bool toleranceUnread_ = false;
-    double toleranceShown_ = 0.0;
-    bool showing_ = false;
-    bool placedAnswers_ = false;
+    TLineDocument* document_;
+    TLineInputsPanel* inputs_ = nullptr;
+    TLineZonesPanel* zones_ = nullptr;
+    TLineChartsPanel* charts_ = nullptr;
+    TLineSweepPanel* sweep_ = nullptr;
+    TLineAnswersPanel* answersPanel_ = nullptr;
+    TLineSolvePanel* solve_ = nullptr;
+    QWidget* answersArea_ = nullptr; // the answers and the solve, below the charts
     QSplitter* splitter_ = nullptr;
-    QWidget* answersPanel_ = nullptr; // the fields are being filled from the line, not edited
+    QMenu* recentMenu_ = nullptr;
+    bool placedAnswers_ = false;
 
     TLineAnswerer* answerer_;
     QTimer answerTimer_;
@@ -267,13 +149,6 @@ private:
     bool stale_ = true;
     QString staleReason_;
     QString failure_;
-
-    TBackgroundJob solveJob_;
-    std::shared_ptr<std::atomic<bool>> solveCurrent_;
-    std::optional<TLine> solvedLine_; // the line the Apply button would set
-
-    TBackgroundJob sweepJob_;
-    TLineSweepOutcome sweep_;
 };
 
 // Opens a line window of its own for line (closed with the program).
