@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -25,9 +26,15 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include "GuiTestSupport.h"
 #include "calc/InputConditions.h"
@@ -40,6 +47,7 @@
 #include "run/RunSequence.h"
 #include "run/LineAnswerText.h"
 #include "calc/InputFields.h"
+#include "ui/line/BackgroundJob.h"
 #include "ui/line/LineWindow.h"
 #include "ui/line/LineWindowFields.h"
 #include "ui/line/LineZoneModel.h"
@@ -102,6 +110,15 @@ void Paste(QLineEdit* edit, const QString& text)
     edit->insert(text);
 }
 
+// The sweep page's first key and its range, as a user types them.
+void SetSweep(const TLineWindow& window, const QString& key, const QString& from, const QString& to, int count)
+{
+    window.Part(LinePart::SweepKey)->setCurrentText(key);
+    window.Part(LinePart::SweepFrom)->setText(from);
+    window.Part(LinePart::SweepTo)->setText(to);
+    window.Part(LinePart::SweepCount)->setValue(count);
+}
+
 // The mean where zone (from 0) ends.
 double MeanAtEnd(const TLineWindow& window, int zone)
 {
@@ -151,6 +168,9 @@ private slots:
     void aSweepRunsWithProgressAndExports();
     void aSweepCancelsWithThePointsDone();
     void aTwoKeySweepFillsTheMap();
+    void aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data();
+    void aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn();
+    void aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn();
     void aLibraryMaterialReplacesTheValuesAndUndoes();
     void resultsViewerOpensTheRunAsAOneZoneLine();
 
@@ -800,6 +820,112 @@ void LineWindowTest::aTwoKeySweepFillsTheMap()
     QVERIFY2(status->text().startsWith(QStringLiteral("zone.air gap.length: expected a length")),
              qPrintable(status->text()));
     QVERIFY(sink->messages.empty());
+}
+
+// A fault thrown inside the work of a job (the tests' probe throws where
+// the work would) is that task's failure, with the reason, and not the end
+// of the program: the window goes on, and the task works again.
+void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data()
+{
+    QTest::addColumn<int>("task"); // 0 the answers, 1 the solve, 2 the sweep
+    QTest::addColumn<QString>("failure");
+    const QString reason = QStringLiteral("a fault of the tests");
+    QTest::newRow("answers") << 0 << QStringLiteral("Stale: The answers could not be worked out: ") + reason;
+    QTest::newRow("solve") << 1 << QStringLiteral("The solve could not be worked out: ") + reason;
+    QTest::newRow("sweep") << 2
+                           << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)").arg(reason);
+}
+
+void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn()
+{
+    QFETCH(int, task);
+    QFETCH(QString, failure);
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    const QString answersBefore = window->AnswersShown();
+    window->Part(LinePart::Target)->setText(QStringLiteral("40"));
+    SetSweep(*window, QStringLiteral("zone.trough.heat_transfer_coefficient"), QStringLiteral("200"),
+             QStringLiteral("1000"), 9);
+    // Each task as a user sets it going, how its end shows, and what it shows.
+    const double lengths[] = {0.6, 0.7};
+    int edits = 0;
+    const std::function<void()> start[] = {
+        [&] { QVERIFY(SetCell(*window, 0, "length", QStringLiteral("%1 m").arg(lengths[edits++]))); },
+        [&] { QTest::mouseClick(window->Part(LinePart::Solve), Qt::LeftButton); },
+        [&] { QVERIFY(window->StartSweep()); }};
+    const std::function<bool()> ended[] = {
+        [&] { return !window->AnswersPending(); },
+        [&] { return !window->SolveRunning() && window->Part(LinePart::Solve)->isEnabled(); },
+        [&] { return window->Part(LinePart::SweepRun)->isEnabled(); }};
+    const std::function<QString()> shown[] = {[&] { return window->Part(LinePart::Status)->text(); },
+                                              [&] { return window->Part(LinePart::SolveText)->text(); },
+                                              [&] { return window->Part(LinePart::SweepStatus)->text(); }};
+    const TLinePart<TBackgroundJob>* jobs[] = {&LinePart::AnswersJob, &LinePart::SolveJob, &LinePart::SweepJob};
+    TBackgroundJob* job = window->Part(*jobs[task]);
+    QVERIFY(job);
+
+    job->SetProbe([] { throw std::runtime_error("a fault of the tests"); });
+    start[task]();
+    QTRY_VERIFY_WITH_TIMEOUT(ended[task](), AnswerTimeoutMs);
+    QCOMPARE(shown[task](), failure);
+    // The answers keep what they showed, marked stale; a solve has nothing to apply.
+    QCOMPARE(window->AnswersShown(), answersBefore);
+    QCOMPARE(window->AnswersStale(), task == 0);
+    QVERIFY(!window->Part(LinePart::Apply)->isEnabled());
+
+    job->SetProbe({});
+    start[task]();
+    QTRY_VERIFY_WITH_TIMEOUT(ended[task](), AnswerTimeoutMs);
+    QVERIFY2(!shown[task]().contains(QStringLiteral("could not be worked out")), qPrintable(shown[task]()));
+    if (task == 1)
+        QVERIFY(window->Part(LinePart::Apply)->isEnabled());
+    if (task == 2)
+        QCOMPARE(shown[task](), QStringLiteral("9 marches"));
+    WaitForAnswers();
+    QVERIFY2(!window->AnswersStale(), qPrintable(window->Part(LinePart::Status)->text()));
+    QVERIFY(sink->messages.empty());
+}
+
+// A sweep started while the points of the one before still wait in the
+// window's queue (its marches done, the window's loop not yet run) shows
+// its own points only: the earlier sweep's, and its end, are dropped.
+void LineWindowTest::aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn()
+{
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    const QString key = QStringLiteral("zone.trough.heat_transfer_coefficient");
+    SetSweep(*window, key, QStringLiteral("200"), QStringLiteral("1000"), 9);
+    QVERIFY(window->StartSweep());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
+    while (window->SweepRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(!window->SweepRunning());
+
+    // The second sweep's work waits until the first's queue has been let through.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto releaseAtEnd = qScopeGuard([release] { *release = true; });
+    window->Part(LinePart::SweepJob)->SetProbe([release] {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    SetSweep(*window, key, QStringLiteral("300"), QStringLiteral("600"), 4);
+    QVERIFY(window->StartSweep());
+    QCoreApplication::processEvents();
+    const TLineSweepOutcome& outcome = window->SweepOutcome();
+    QCOMPARE(outcome.Points.size(), std::size_t{4});
+    QVERIFY(std::none_of(outcome.Points.begin(), outcome.Points.end(), [](const auto& point) { return point.has_value(); }));
+    QVERIFY(!window->Part(LinePart::SweepRun)->isEnabled());
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 0);
+    QCOMPARE(window->Part(LinePart::SweepStatus)->text(), QStringLiteral("Running 4 marches on every core\u2026"));
+
+    *release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    QCOMPARE(window->Part(LinePart::SweepStatus)->text(), QStringLiteral("4 marches"));
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 4);
+    const ChartSeries& mean = window->Part(LinePart::SweepChart)->CurrentChart().series.at(2);
+    QCOMPARE(mean.points.size(), std::size_t{4});
+    for (std::size_t k = 0; k < 4; ++k)
+        QCOMPARE(mean.points[k].x(), 300.0 + 100.0 * static_cast<double>(k));
 }
 
 void LineWindowTest::aLibraryMaterialReplacesTheValuesAndUndoes()

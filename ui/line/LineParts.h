@@ -1,8 +1,9 @@
 #pragma once
 // The line window's parts by name, for the tests and the benchmarks that
-// work its widgets as a user would: each panel gives its own widgets and
-// actions these names (their object names), and TLineWindow::Part finds
-// one by its name and type. Otherwise the panels keep them to themselves.
+// work its widgets as a user would: each panel gives its own widgets,
+// actions and jobs these names (their object names), and TLineWindow::Part
+// finds one by its name and type. Otherwise the panels keep them to
+// themselves.
 
 #include <QString>
 
@@ -24,6 +25,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTableView;
 class QWidget;
+class TBackgroundJob;
 class TChartView;
 class TColourMapView;
 class TLineZoneModel;
@@ -74,6 +76,7 @@ inline const TLinePart<QLineEdit> Target{"answers.target"};
 inline const TLinePart<QLabel> TargetProblem{"answers.target problem"};
 inline const TLinePart<QLabel> Status{"answers.status"};
 inline const TLinePart<QPlainTextEdit> AnswersText{"answers.text"};
+inline const TLinePart<TBackgroundJob> AnswersJob{"answers.job"};
 
 // The solve.
 inline const TLinePart<QComboBox> SolveUnknown{"solve.unknown"};
@@ -82,6 +85,7 @@ inline const TLinePart<QPushButton> Solve{"solve.start"};
 inline const TLinePart<QPushButton> SolveCancel{"solve.cancel"};
 inline const TLinePart<QPushButton> Apply{"solve.apply"};
 inline const TLinePart<QLabel> SolveText{"solve.text"};
+inline const TLinePart<TBackgroundJob> SolveJob{"solve.job"};
 
 // The sweep's page: its one or two keys, its run and its views.
 inline const TLinePart<QWidget> SweepPage{"sweep"};
@@ -102,6 +106,7 @@ inline const TLinePart<QLabel> SweepStatus{"sweep.status"};
 inline const TLinePart<QStackedWidget> SweepViews{"sweep.views"};
 inline const TLinePart<TChartView> SweepChart{"sweep.chart"};
 inline const TLinePart<TColourMapView> SweepMap{"sweep.map"};
+inline const TLinePart<TBackgroundJob> SweepJob{"sweep.job"};
 
 // The menus' commands.
 inline const TLinePart<QAction> New{"file.new"};

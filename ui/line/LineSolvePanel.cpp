@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 
 #include "calc/SpeedSearch.h"
 #include "run/LineAnswerText.h"
+#include "ui/line/BackgroundJob.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
@@ -36,6 +36,7 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
                                  QWidget* parent)
     : QWidget(parent), document_(document), target_(std::move(target))
 {
+    job_ = Named(new TBackgroundJob([this](const QString& reason) { Failed(reason); }, this), LinePart::SolveJob);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* solveLine = new QHBoxLayout;
@@ -75,7 +76,7 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
     solveText_->hide();
     layout->addWidget(solveText_);
     connect(solveButton_, &QPushButton::clicked, this, [this] { Start(); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { job_.RequestStop(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { job_->RequestStop(); });
     connect(applyButton_, &QPushButton::clicked, this, [this] { Apply(); });
 }
 
@@ -103,13 +104,13 @@ void TLineSolvePanel::Clear()
     ShowText(QString());
 }
 
-bool TLineSolvePanel::Running() const { return job_.Running(); }
+bool TLineSolvePanel::Running() const { return job_->Running(); }
 
-void TLineSolvePanel::RequestStop() { job_.RequestStop(); }
+void TLineSolvePanel::RequestStop() { job_->RequestStop(); }
 
 void TLineSolvePanel::Start()
 {
-    if (job_.Running())
+    if (job_->Running())
         return;
     const std::optional<double> target = target_();
     if (!target) {
@@ -130,15 +131,14 @@ void TLineSolvePanel::Start()
     solveButton_->setEnabled(false);
     cancelButton_->setEnabled(true);
     ShowText(QStringLiteral("Solving…"));
-    job_.Start([this, request, line = document_.Line()](const std::atomic<bool>& stop) {
+    job_->Start([this, request, line = document_.Line()](const TJobRun& run) {
         TLineSolve solve;
         try {
-            solve = SolveLine(line, request, &stop);
+            solve = SolveLine(line, request, &run.StopFlag());
         } catch (const std::exception&) {
             solve.Outcome = TLineSolveOutcome::MarchFailed;
         }
-        QMetaObject::invokeMethod(
-            this, [this, request, line, solve] { Finish(request, line, solve); }, Qt::QueuedConnection);
+        run.Deliver([this, request, line, solve] { Finish(request, line, solve); });
     });
 }
 
@@ -164,6 +164,13 @@ void TLineSolvePanel::Finish(TLineSolveRequest request, TLine line, TLineSolve s
             QuantityIn(LengthAsShown(solve.Value), NumberUnit(TQuantityKind::Length));
     solvedLine_ = std::move(solved);
     applyButton_->setEnabled(true);
+}
+
+void TLineSolvePanel::Failed(const QString& reason)
+{
+    solveButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    ShowText(QStringLiteral("The solve could not be worked out: %1").arg(reason));
 }
 
 void TLineSolvePanel::Apply()

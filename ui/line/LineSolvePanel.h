@@ -11,11 +11,11 @@
 
 #include "line/Line.h"
 #include "line/LineAnswers.h"
-#include "ui/line/BackgroundJob.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TBackgroundJob;
 class TLineDocument;
 
 class TLineSolvePanel final : public QWidget {
@@ -36,11 +36,13 @@ public:
 
 private:
     void Finish(TLineSolveRequest request, TLine line, TLineSolve solve);
+    void Failed(const QString& reason);
     void Apply();
     void ShowText(const QString& text);
 
     TLineDocument& document_;
     std::function<std::optional<double>()> target_;
+    TBackgroundJob* job_;
     std::optional<TLine> solvedLine_; // the line the Apply button would set
     QComboBox* unknownCombo_;
     QComboBox* quantityCombo_;
@@ -48,5 +50,4 @@ private:
     QPushButton* cancelButton_;
     QPushButton* applyButton_;
     QLabel* solveText_;
-    TBackgroundJob job_; // last, so that it stops before the rest goes
 };

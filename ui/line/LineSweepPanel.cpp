@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,12 +19,17 @@
 
 #include "platform/NumberText.h"
 #include "ui/common/ChartView.h"
+#include "ui/line/BackgroundJob.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowFields.h"
 
 namespace {
+
+// A sweep of thousands of points redraws its chart this often as they come
+// in, not once a point.
+constexpr int ChartIntervalMs = 100;
 
 // The keys a sweep may vary on this line, in the order of the file.
 std::vector<std::string> SweepKeys(const TLine& line)
@@ -75,6 +79,10 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
     : QWidget(parent), document_(document), target_(std::move(target))
 {
     Named<QWidget>(this, LinePart::SweepPage);
+    job_ = Named(new TBackgroundJob([this](const QString& reason) { Failed(reason); }, this), LinePart::SweepJob);
+    chartTimer_.setSingleShot(true);
+    chartTimer_.setInterval(ChartIntervalMs);
+    connect(&chartTimer_, &QTimer::timeout, this, [this] { ShowSweep(); });
 
     const TLinePart<QComboBox>* keys[] = {&LinePart::SweepKey, &LinePart::SweepSecondKey};
     const TLinePart<QLineEdit>* froms[] = {&LinePart::SweepFrom, &LinePart::SweepSecondFrom};
@@ -234,7 +242,7 @@ bool TLineSweepPanel::ReadAxis(const TRange& range, TLineSweepRequest& request)
 
 bool TLineSweepPanel::Start()
 {
-    if (job_.Running())
+    if (job_->Running())
         return false;
     TLineSweepRequest request;
     request.Base = document_.Line();
@@ -269,21 +277,17 @@ bool TLineSweepPanel::Start()
 
 void TLineSweepPanel::Run(const TLineSweepRequest& request, std::size_t total)
 {
-    job_.Start([this, request, total](const std::atomic<bool>& stop) {
+    job_->Start([this, request, total](const TJobRun& run) {
         const std::size_t delivered = RunLineSweep(
             request,
-            [this](std::size_t index, const TLineSweepPoint& point) {
-                QMetaObject::invokeMethod(
-                    this, [this, index, point] { Arrived(index, point); }, Qt::QueuedConnection);
+            [this, &run](std::size_t index, const TLineSweepPoint& point) {
+                run.Deliver([this, index, point] { Arrived(index, point); });
             },
-            [this](std::size_t completed, std::size_t) {
-                QMetaObject::invokeMethod(
-                    this, [this, completed] { progress_->setValue(static_cast<int>(completed)); },
-                    Qt::QueuedConnection);
+            [this, &run](std::size_t completed, std::size_t) {
+                run.Deliver([this, completed] { progress_->setValue(static_cast<int>(completed)); });
             },
-            &stop);
-        QMetaObject::invokeMethod(
-            this, [this, delivered, total] { Finish(delivered, total); }, Qt::QueuedConnection);
+            &run.StopFlag());
+        run.Deliver([this, delivered, total] { Finish(delivered, total); });
     });
 }
 
@@ -291,7 +295,8 @@ void TLineSweepPanel::Arrived(std::size_t index, const TLineSweepPoint& point)
 {
     if (index < sweep_.Points.size())
         sweep_.Points[index] = point;
-    ShowSweep();
+    if (!chartTimer_.isActive())
+        chartTimer_.start();
 }
 
 void TLineSweepPanel::Finish(std::size_t delivered, std::size_t total)
@@ -301,19 +306,35 @@ void TLineSweepPanel::Finish(std::size_t delivered, std::size_t total)
     exportButton_->setEnabled(delivered > 0);
     status_->setText(delivered < total ? QStringLiteral("Cancelled: %1 of %2 marches shown").arg(delivered).arg(total)
                                        : QStringLiteral("%1 marches").arg(total));
+    chartTimer_.stop();
+    ShowSweep();
+}
+
+void TLineSweepPanel::Failed(const QString& reason)
+{
+    const auto delivered = static_cast<std::size_t>(std::count_if(
+        sweep_.Points.begin(), sweep_.Points.end(), [](const auto& point) { return point.has_value(); }));
+    runButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    exportButton_->setEnabled(delivered > 0);
+    status_->setText(QStringLiteral("The sweep could not be worked out: %1 (%2 of %3 marches shown)")
+                         .arg(reason)
+                         .arg(delivered)
+                         .arg(sweep_.Points.size()));
+    chartTimer_.stop();
     ShowSweep();
 }
 
 void TLineSweepPanel::Cancel()
 {
-    job_.RequestStop();
+    job_->RequestStop();
     cancelButton_->setEnabled(false);
     status_->setText(QStringLiteral("Cancelling: the marches under way finish first…"));
 }
 
-void TLineSweepPanel::RequestStop() { job_.RequestStop(); }
+void TLineSweepPanel::RequestStop() { job_->RequestStop(); }
 
-bool TLineSweepPanel::Running() const { return job_.Running(); }
+bool TLineSweepPanel::Running() const { return job_->Running(); }
 
 void TLineSweepPanel::ShowSweep()
 {

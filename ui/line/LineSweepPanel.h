@@ -2,10 +2,12 @@
 // The line window's sweep: one key of the line over a range, or two over a
 // grid, every combination marched on every core, with progress and Cancel;
 // the exit temperatures as a chart, or the exit mean as a colour map, drawn
-// as the points come in, and the points as CSV.
+// as the points come in (a few times a second, not at every point), and the
+// points as CSV.
 
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include <optional>
 
 #include "plot/ChartExport.h"
-#include "ui/line/BackgroundJob.h"
 #include "ui/line/LineSweepView.h"
 
 class QCheckBox;
@@ -27,6 +28,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class TBackgroundJob;
 class TChartView;
 class TLineDocument;
 
@@ -70,11 +72,14 @@ private:
     void Run(const TLineSweepRequest& request, std::size_t total);
     void Arrived(std::size_t index, const TLineSweepPoint& point);
     void Finish(std::size_t delivered, std::size_t total);
+    void Failed(const QString& reason);
     void ShowSweep();
 
     TLineDocument& document_;
     std::function<std::optional<double>()> target_;
+    TBackgroundJob* job_;
     TLineSweepOutcome sweep_;
+    QTimer chartTimer_; // draws the points that came in since the last drawing
     std::array<TRange, 2> ranges_;
     QCheckBox* secondCheck_;
     QPushButton* runButton_;
@@ -85,5 +90,4 @@ private:
     QStackedWidget* views_;
     TChartView* chartView_;
     TColourMapView* mapView_;
-    TBackgroundJob job_; // last, so that it stops before the rest goes
 };

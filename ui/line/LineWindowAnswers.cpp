@@ -1,13 +1,13 @@
 #include "ui/line/LineWindowAnswers.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <exception>
 
 #include "line/LineAnswers.h"
 #include "line/LineExact.h"
 #include "run/LineAnswerText.h"
+#include "ui/line/BackgroundJob.h"
+#include "ui/line/LineParts.h"
 
 namespace {
 
@@ -80,64 +80,27 @@ TLineAnswers AnswerLineQuestion(const TLineQuestion& question, const std::atomic
     return answers;
 }
 
-TLineAnswerer::TLineAnswerer(QObject* parent)
-    : QObject(parent), thread_([this](std::stop_token stop) { Loop(stop); })
+TLineAnswerer::TLineAnswerer(QObject* parent) : QObject(parent)
 {
-}
-
-TLineAnswerer::~TLineAnswerer()
-{
-    cancel_ = true;
-    thread_.request_stop();
-    thread_.join();
+    job_ = Named(new TBackgroundJob(
+                     [this](const QString& reason) {
+                         auto failed = std::make_shared<TLineAnswers>();
+                         failed->Failure = "The answers could not be worked out: " + reason.toStdString();
+                         emit Answered(job_->Latest(), std::move(failed));
+                     },
+                     this),
+                 LinePart::AnswersJob);
 }
 
 std::uint64_t TLineAnswerer::Submit(TLineQuestion question)
 {
-    std::uint64_t number = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        number = ++pendingNumber_;
-        latest_ = number;
-        pending_ = std::move(question);
-        cancel_ = true;
-    }
-    wake_.notify_one();
-    return number;
+    return job_->Start([this, question = std::move(question)](const TJobRun& run) {
+        auto answers = std::make_shared<const TLineAnswers>(AnswerLineQuestion(question, &run.StopFlag()));
+        if (!answers->Cancelled)
+            run.Deliver([this, number = run.Number(), answers] { emit Answered(number, answers); });
+    });
 }
 
-bool TLineAnswerer::Busy() const
-{
-    const std::lock_guard lock(mutex_);
-    return running_ || pending_.has_value();
-}
+std::uint64_t TLineAnswerer::Latest() const { return job_->Latest(); }
 
-void TLineAnswerer::Loop(std::stop_token stop)
-{
-    while (true) {
-        TLineQuestion question;
-        std::uint64_t number = 0;
-        {
-            std::unique_lock lock(mutex_);
-            running_ = false;
-            if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); }))
-                return;
-            question = std::move(*pending_);
-            pending_.reset();
-            number = pendingNumber_;
-            cancel_ = false;
-            running_ = true;
-        }
-        auto answers = std::make_shared<const TLineAnswers>(AnswerLineQuestion(question, &cancel_));
-        if (answers->Cancelled || number != latest_.load())
-            continue;
-        // Queued to this object's thread; dropped with the object if it goes first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, number, answers] {
-                if (number == latest_.load())
-                    emit Answered(number, answers);
-            },
-            Qt::QueuedConnection);
-    }
-}
+bool TLineAnswerer::Busy() const { return job_->Running(); }

@@ -9,18 +9,17 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "line/Line.h"
 #include "line/LineMarch.h"
 #include "plot/LineChart.h"
+
+class TBackgroundJob;
 
 struct TLineQuestion {
     TLine Line; // passed CheckLine
@@ -47,18 +46,19 @@ struct TLineAnswers {
 // steps and skips the rest (Cancelled).
 TLineAnswers AnswerLineQuestion(const TLineQuestion& question, const std::atomic<bool>* cancel = nullptr);
 
-// One thread that answers the latest question it was given.
+// Answers the latest question it was given on a thread of its own. A
+// fault in working them out is the question's answers, with Failure saying
+// why, and the next question is answered as ever.
 class TLineAnswerer : public QObject {
     Q_OBJECT
 public:
     explicit TLineAnswerer(QObject* parent = nullptr);
-    ~TLineAnswerer() override;
 
     // Cancels the run under way (its answers are dropped) and answers this
     // question next. Returns the question's number.
     std::uint64_t Submit(TLineQuestion question);
     // The number of the last question submitted.
-    std::uint64_t Latest() const { return latest_.load(); }
+    std::uint64_t Latest() const;
     // Whether a question is waiting or being answered.
     bool Busy() const;
 
@@ -67,14 +67,5 @@ signals:
     void Answered(std::uint64_t number, std::shared_ptr<const TLineAnswers> answers);
 
 private:
-    void Loop(std::stop_token stop);
-
-    mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<TLineQuestion> pending_;
-    std::uint64_t pendingNumber_ = 0;
-    bool running_ = false;
-    std::atomic<bool> cancel_{false};
-    std::atomic<std::uint64_t> latest_{0};
-    std::jthread thread_; // last, so that it stops before the rest goes
+    TBackgroundJob* job_;
 };
