@@ -131,6 +131,15 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     // screen; every control still shows whole.
     setMinimumSize(620, 460);
 
+    BuildTabs();
+    BuildControls();
+    Connect();
+    Show(std::move(contents));
+}
+
+// The tabs, each a chart or a table, in the order of the tab chain.
+void TResultsViewer::BuildTabs()
+{
     Tabs = new QTabWidget(this);
     CoolingPage = new QWidget(Tabs);
     CoolingView = new TChartView(CoolingPage);
@@ -193,7 +202,11 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     Table->addAction(copy);
     Table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copy, &QAction::triggered, this, [this] { RunReportingErrors([this] { CopySelection(); }); });
+}
 
+// Below the tabs: the row shown, the status and the commands.
+void TResultsViewer::BuildControls()
+{
     RowSlider = new QSlider(Qt::Horizontal, this);
     RowSlider->setToolTip(QStringLiteral("The row shown in the radial profile and marked on the curves"));
     RowLabel = new QLabel(this);
@@ -224,7 +237,10 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     layout->addWidget(Tabs, 1);
     layout->addLayout(rowLine);
     layout->addLayout(buttons);
+}
 
+void TResultsViewer::Connect()
+{
     ChooseExportFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
         return QFileDialog::getSaveFileName(this, caption, suggestion, filter);
     };
@@ -256,8 +272,6 @@ TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents
     connect(OpenAsLineButton, &QPushButton::clicked, this, [this] {
         RunReportingErrors([this] { OpenLineWindow(LineOfConditions(contents_.Conditions), QFileInfo(path_).fileName()); });
     });
-
-    Show(std::move(contents));
 }
 
 void TResultsViewer::Show(TResultFileContents contents)

@@ -88,6 +88,9 @@ signals:
     void FileWritten(const QString& path);
 
 private:
+    void BuildTabs();
+    void BuildControls();
+    void Connect();
     void Show(TResultFileContents contents);
     void FindCrossings();
     void DrawCooling();
