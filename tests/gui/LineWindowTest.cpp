@@ -7,6 +7,7 @@
 // from the results viewer. No modal box is expected: the watchdog fails a
 // test that opens one.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
@@ -172,6 +174,7 @@ private slots:
     void aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn();
     void aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn();
     void aLibraryMaterialReplacesTheValuesAndUndoes();
+    void theTabKeyGoesThroughTheWindowInItsOrder();
     void resultsViewerOpensTheRunAsAOneZoneLine();
 
 private:
@@ -832,8 +835,8 @@ void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data()
     const QString reason = QStringLiteral("a fault of the tests");
     QTest::newRow("answers") << 0 << QStringLiteral("Stale: The answers could not be worked out: ") + reason;
     QTest::newRow("solve") << 1 << QStringLiteral("The solve could not be worked out: ") + reason;
-    QTest::newRow("sweep") << 2
-                           << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)").arg(reason);
+    QTest::newRow("sweep") << 2 << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)")
+                                       .arg(reason);
 }
 
 void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn()
@@ -913,7 +916,8 @@ void LineWindowTest::aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn()
     QCoreApplication::processEvents();
     const TLineSweepOutcome& outcome = window->SweepOutcome();
     QCOMPARE(outcome.Points.size(), std::size_t{4});
-    QVERIFY(std::none_of(outcome.Points.begin(), outcome.Points.end(), [](const auto& point) { return point.has_value(); }));
+    QVERIFY(std::none_of(outcome.Points.begin(), outcome.Points.end(),
+                         [](const auto& point) { return point.has_value(); }));
     QVERIFY(!window->Part(LinePart::SweepRun)->isEnabled());
     QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 0);
     QCOMPARE(window->Part(LinePart::SweepStatus)->text(), QStringLiteral("Running 4 marches on every core\u2026"));
@@ -951,6 +955,56 @@ void LineWindowTest::aLibraryMaterialReplacesTheValuesAndUndoes()
     window->Part(LinePart::Undo)->trigger();
     QCOMPARE(Text(window->Line()), before);
     QCOMPARE(window->Part(LinePart::Material)->currentText(), QStringLiteral("custom"));
+}
+
+// Tab goes from the target through the answers and the solve, the inputs
+// from the top, into the zone table (where it moves from cell to cell),
+// and from the zone commands (those that can be used) through the charts'
+// tabs back to the target.
+void LineWindowTest::theTabKeyGoesThroughTheWindowInItsOrder()
+{
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    auto name = [](const QWidget* widget) {
+        if (!widget)
+            return QStringLiteral("nothing");
+        if (qobject_cast<const QTabBar*>(widget))
+            return widget->parentWidget()->objectName() + QStringLiteral(" tabs");
+        if (!widget->objectName().isEmpty())
+            return widget->objectName();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return button->text().remove(QLatin1Char('&'));
+        return QString::fromLatin1(widget->metaObject()->className());
+    };
+    // The names Tab reaches from first until last, both included.
+    auto walk = [&](QWidget* first, const QWidget* last) {
+        first->setFocus();
+        QStringList order{name(first)};
+        for (int step = 0; step < 30 && QApplication::focusWidget() != last; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << name(QApplication::focusWidget());
+        }
+        return order;
+    };
+    QLineEdit* target = window->Part(LinePart::Target);
+    QCOMPARE(walk(target, window->Part(LinePart::ZoneTable)),
+             (QStringList{QStringLiteral("answers.target"), QStringLiteral("answers.text"),
+                          QStringLiteral("solve.unknown"), QStringLiteral("solve.quantity"),
+                          QStringLiteral("solve.start"), QStringLiteral("inputs.units"), QStringLiteral("wire.diameter"),
+                          QStringLiteral("wire.initial_temperature"), QStringLiteral("wire.speed"),
+                          QStringLiteral("inputs.material"), QStringLiteral("material.density"),
+                          QStringLiteral("material.specific_heat"), QStringLiteral("material.conductivity"),
+                          QStringLiteral("inputs.scheme"), QStringLiteral("solver.tolerance"),
+                          QStringLiteral("zones.table")}));
+    // The zone commands' buttons are their actions' in the panel.
+    QAbstractButton* add = nullptr;
+    for (QObject* shown : window->Part(LinePart::AddZone)->associatedObjects())
+        if (auto* button = qobject_cast<QAbstractButton*>(shown))
+            add = button;
+    QVERIFY(add);
+    QCOMPARE(walk(add, target), (QStringList{QStringLiteral("Add zone"), QStringLiteral("Duplicate zone"),
+                                             QStringLiteral("Remove zone"), QStringLiteral("Move zone down"),
+                                             QStringLiteral("charts tabs"), QStringLiteral("answers.target")}));
 }
 
 void LineWindowTest::resultsViewerOpensTheRunAsAOneZoneLine()

@@ -113,7 +113,10 @@ QString TLineDocument::Folder() const
     return recent.isEmpty() ? QDir::currentPath() : QFileInfo(recent.front()).absolutePath();
 }
 
-QStringList TLineDocument::RecentFiles() const { return Settings().value(QStringLiteral("recentFiles")).toStringList(); }
+QStringList TLineDocument::RecentFiles() const
+{
+    return Settings().value(QStringLiteral("recentFiles")).toStringList();
+}
 
 void TLineDocument::RememberRecent(const QString& path)
 {

@@ -213,7 +213,8 @@ void TLineSweepPanel::FillKeys(bool refill)
             combo->addItems(items);
         }
         const int keep = static_cast<int>(items.indexOf(current));
-        const QString preferred = &range == &ranges_[0] ? QStringLiteral("wire.speed") : QStringLiteral("wire.diameter");
+        const QString preferred =
+            &range == &ranges_[0] ? QStringLiteral("wire.speed") : QStringLiteral("wire.diameter");
         const int chosen = keep >= 0 ? keep : std::max(0, static_cast<int>(items.indexOf(preferred)));
         combo->setCurrentIndex(chosen);
         if (keep < 0 || refill)

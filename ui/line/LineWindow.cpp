@@ -297,7 +297,8 @@ void TLineWindow::ShowStatus()
 {
     const QString reasons[] = {inputs_->UnreadReason(), zones_->UnreadReason(), staleReason_, failure_,
                                answersPanel_->TargetReason()};
-    const auto first = std::find_if(std::begin(reasons), std::end(reasons), [](const QString& why) { return !why.isEmpty(); });
+    const auto first =
+        std::find_if(std::begin(reasons), std::end(reasons), [](const QString& why) { return !why.isEmpty(); });
     const QString reason = first != std::end(reasons) ? *first : QString();
     const bool working = AnswersPending();
     stale_ = !answers_ || working || !reason.isEmpty();
