@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "ui/LineStartUp.h"
+#include "ui/line/LineStartUp.h"
 
 int main(int argc, char* argv[])
 {

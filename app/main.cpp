@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "ui/StartUp.h"
+#include "ui/main/StartUp.h"
 
 int main(int argc, char* argv[])
 {

@@ -3,19 +3,24 @@
 // coefficient set as the table would set it, the answers worked out in
 // place (the march, the exact series, the crossings and the texts) and the
 // chart along the line painted into an image of the window's chart size.
+// And a sweep of ten thousand points, from its start to its map drawn.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-#include "ui/LineWindow.h"
-#include "ui/LineZoneModel.h"
-#include "ui/ResultsViewer.h"
+#include "ui/common/ChartView.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineZoneModel.h"
 
 namespace {
 
@@ -28,20 +33,22 @@ void BM_LineWindowEditToPaintedChart(benchmark::State& state)
         state.SkipWithError("cannot read docs/lines/fibre.toml");
         return;
     }
-    window.TargetEdit->setText(QStringLiteral("60"));
+    TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
+    const TChartView* chart = window.Part(LinePart::LineChart);
+    window.Part(LinePart::Target)->setText(QStringLiteral("60"));
     window.resize(1024, 700);
     window.AnswerNow();
-    QImage image(window.LineView->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = window.ZoneModel->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
     // Two values in turn, so that every edit is a change.
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
     for (auto _ : state) {
-        window.ZoneModel->setData(h, values[next], Qt::EditRole);
+        zones->setData(h, values[next], Qt::EditRole);
         next = 1 - next;
         window.AnswerNow();
         QPainter painter(&image);
-        paintChart(painter, QRectF(image.rect()), window.LineView->CurrentChart());
+        paintChart(painter, QRectF(image.rect()), chart->CurrentChart());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -58,25 +65,53 @@ void BM_LineWindowEditToPaintedChartRadiating(benchmark::State& state)
         state.SkipWithError("cannot read docs/lines/fibre.toml");
         return;
     }
-    window.ZoneModel->setData(window.ZoneModel->index(2, ZoneColumnOf("emissivity")), QStringLiteral("0.001"),
-                              Qt::EditRole);
+    TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
+    const TChartView* chart = window.Part(LinePart::LineChart);
+    zones->setData(zones->index(2, ZoneColumnOf("emissivity")), QStringLiteral("0.001"), Qt::EditRole);
     window.resize(1024, 700);
     window.AnswerNow();
-    QImage image(window.LineView->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = window.ZoneModel->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
     for (auto _ : state) {
-        window.ZoneModel->setData(h, values[next], Qt::EditRole);
+        zones->setData(h, values[next], Qt::EditRole);
         next = 1 - next;
         window.AnswerNow();
         QPainter painter(&image);
-        paintChart(painter, QRectF(image.rect()), window.LineView->CurrentChart());
+        paintChart(painter, QRectF(image.rect()), chart->CurrentChart());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 BENCHMARK(BM_LineWindowEditToPaintedChartRadiating)->Unit(benchmark::kMillisecond);
+
+// A sweep of 100 by 100 values over a new window's line (the main window's
+// defaults as one zone, the classic scheme: some hundredths of a
+// millisecond a march, on every core), from its start to the colour map
+// shown with every point: the window's own share, taking in and drawing
+// the points, against the marches.
+void BM_LineWindowSweepToMap(benchmark::State& state)
+{
+    TLineWindow window;
+    window.resize(1024, 700);
+    window.show();
+    window.Part(LinePart::Tabs)->setCurrentWidget(window.Part(LinePart::SweepPage));
+    window.Part(LinePart::SweepCount)->setValue(100);
+    window.Part(LinePart::SweepSecond)->setChecked(true);
+    window.Part(LinePart::SweepSecondCount)->setValue(100);
+    const QPushButton* run = window.Part(LinePart::SweepRun);
+    for (auto _ : state) {
+        if (!window.StartSweep()) {
+            state.SkipWithError("the sweep did not start");
+            return;
+        }
+        while (!run->isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["points"] = static_cast<double>(window.SweepOutcome().Points.size());
+}
+BENCHMARK(BM_LineWindowSweepToMap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,7 +19,7 @@
 #include "plot/ColourMap.h"
 #include "plot/LineSweepCharts.h"
 #include "tests/core/LineTestSupport.h"
-#include "ui/LineSweepView.h"
+#include "ui/line/LineSweepView.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void ColourMapTest::exportedSvgDrawsAsBefore()
     QVERIFY(folder.isValid());
     const QString written = folder.filePath(QStringLiteral("map.SVG"));
     QString reason;
-    QVERIFY2(WriteColourMapFile(map, QSize(800, 600), written, reason), qPrintable(reason));
+    QVERIFY2(WriteChartFile(map, QSize(800, 600), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason), qPrintable(reason));
     const QByteArray svg = Read(written);
     if (qEnvironmentVariableIsSet("VORELDA_WRITE_CHARTS")) {
         QFile file(path);
@@ -156,7 +156,7 @@ void ColourMapTest::exportedPngHoldsThePaintedPixels()
     QVERIFY(folder.isValid());
     const QString written = folder.filePath(QStringLiteral("map.png"));
     QString reason;
-    QVERIFY2(WriteColourMapFile(map, QSize(640, 480), written, reason), qPrintable(reason));
+    QVERIFY2(WriteChartFile(map, QSize(640, 480), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason), qPrintable(reason));
     QImage fromPng;
     QVERIFY(fromPng.load(written, "PNG"));
     QImage painted(640, 480, QImage::Format_ARGB32_Premultiplied);
@@ -245,9 +245,6 @@ void ColourMapTest::aFolderThatIsNotThereIsRefused()
                                                                         : QStringLiteral("nowhere/map.png"));
         QString reason;
         QVERIFY(!WriteChartFile(SweptMap(), QSize(800, 600), format, name, reason));
-        QVERIFY2(!reason.isEmpty(), qPrintable(name));
-        reason.clear();
-        QVERIFY(!WriteColourMapFile(SweptMap(), QSize(800, 600), name, reason));
         QVERIFY2(!reason.isEmpty(), qPrintable(name));
     }
 }

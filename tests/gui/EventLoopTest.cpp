@@ -27,10 +27,10 @@
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
-#include "ui/F_Form.h"
-#include "ui/FolderChoosers.h"
-#include "ui/Form1.h"
-#include "ui/StartUp.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/Form1.h"
+#include "ui/main/StartUp.h"
 
 namespace {
 

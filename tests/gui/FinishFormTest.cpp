@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "ui/F_Form.h"
-#include "ui/QtMessageSink.h"
+#include "ui/main/F_Form.h"
+#include "ui/common/QtMessageSink.h"
 
 class FinishFormTest : public QObject {
     Q_OBJECT

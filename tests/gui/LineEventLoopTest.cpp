@@ -25,12 +25,12 @@
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
 #include "report/LineFile.h"
-#include "ui/Form1.h"
-#include "ui/LineStartUp.h"
-#include "ui/StartUp.h"
-#include "ui/LineWindow.h"
-#include "ui/LineWindowFields.h"
-#include "ui/LineZoneModel.h"
+#include "ui/main/Form1.h"
+#include "ui/line/LineStartUp.h"
+#include "ui/main/StartUp.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineWindowFields.h"
+#include "ui/line/LineZoneModel.h"
 
 namespace {
 
@@ -97,9 +97,8 @@ TStep ChooseFile(const QString& what, const QString& path)
 
 void EditTroughCoefficient()
 {
-    TLineWindow* window = Window();
-    window->ZoneModel->setData(window->ZoneModel->index(1, ZoneColumnOf("heat_transfer_coefficient")),
-                               QStringLiteral("500"), Qt::EditRole);
+    TLineZoneModel* zones = Window()->Part(LinePart::ZoneModel);
+    zones->setData(zones->index(1, ZoneColumnOf("heat_transfer_coefficient")), QStringLiteral("500"), Qt::EditRole);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -190,8 +189,8 @@ void LineEventLoopTest::saveInTheCloseBoxAsksForAFileThenCloses()
     script.Add(WindowUp());
     script.Add({QStringLiteral("an edit"), [] { return true; }, [&expected] {
                     TLineWindow* window = Window();
-                    window->ZoneModel->setData(window->ZoneModel->index(0, ZoneColumnOf("length")),
-                                               QStringLiteral("3 m"), Qt::EditRole);
+                    TLineZoneModel* zones = window->Part(LinePart::ZoneModel);
+                    zones->setData(zones->index(0, ZoneColumnOf("length")), QStringLiteral("3 m"), Qt::EditRole);
                     expected = WriteLineText(window->Line());
                     window->close();
                 }});
@@ -208,7 +207,7 @@ void LineEventLoopTest::newWithChangesAsksAndDiscardStartsAfresh()
     script.Add(WindowUp());
     script.Add({QStringLiteral("an edit, then New"), [] { return true; }, [] {
                     EditTroughCoefficient();
-                    Window()->NewAction->trigger();
+                    Window()->Part(LinePart::New)->trigger();
                 }});
     script.Add(Answer(QStringLiteral("Save the changes to fibre.toml?"), QMessageBox::Discard));
     script.Add({QStringLiteral("a new line"), [] { return !QApplication::activeModalWidget() && Window()->Path().isEmpty(); },
@@ -236,7 +235,7 @@ void LineEventLoopTest::anUnreadableFileFromTheOpenDialogSaysWhyInABox()
     script.Add(WindowUp());
     script.Add({QStringLiteral("File, Open"), [] { return true; }, [&before] {
                     before = WriteLineText(Window()->Line());
-                    Window()->OpenAction->trigger();
+                    Window()->Part(LinePart::Open)->trigger();
                 }});
     script.Add(ChooseFile(QStringLiteral("the dialog to open a line"), bad));
     script.Add(Answer(message, QMessageBox::Ok));
@@ -277,7 +276,7 @@ void LineEventLoopTest::aFailedSaveSaysWhyInABoxAndKeepsTheChanges()
     script.Add({QStringLiteral("an edit, the folder removed, Save"), [] { return true; }, [folder] {
                     EditTroughCoefficient();
                     QDir(folder).removeRecursively();
-                    Window()->SaveAction->trigger();
+                    Window()->Part(LinePart::Save)->trigger();
                 }});
     script.Add({QStringLiteral("the box saying why"), [path] {
                     auto* box = Open<QMessageBox>();

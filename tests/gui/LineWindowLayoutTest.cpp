@@ -21,9 +21,9 @@
 
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
-#include "ui/LineWindow.h"
-#include "ui/LineZoneModel.h"
-#include "ui/ResultsViewer.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineZoneModel.h"
+#include "ui/common/ChartView.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.Open(Fibre));
-    window.TargetEdit->setText(QStringLiteral("60"));
-    window.UnitsCombo->setCurrentIndex(units);
+    window.Part(LinePart::Target)->setText(QStringLiteral("60"));
+    window.Part(LinePart::Units)->setCurrentIndex(units);
     window.AnswerNow();
     if (smallest)
         window.resize(1, 1);
@@ -123,8 +123,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
     if (!smallest)
         QCOMPARE(size, QSize(1024, 700));
 
-    for (int tab = 0; tab < window.Tabs->count(); ++tab) {
-        window.Tabs->setCurrentIndex(tab);
+    for (int tab = 0; tab < window.Part(LinePart::Tabs)->count(); ++tab) {
+        window.Part(LinePart::Tabs)->setCurrentIndex(tab);
         QCoreApplication::processEvents();
         const QString where = QStringLiteral("tab %1 at %2x%3").arg(tab).arg(size.width()).arg(size.height());
         std::vector<const QWidget*> controls;
@@ -171,7 +171,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
             }
         }
         // The chart of the tab: every text inside its area.
-        for (const TChartView* view : {window.LineView, window.ProfileView, window.SweepChartView}) {
+        for (const TChartView* view :
+             {window.Part(LinePart::LineChart), window.Part(LinePart::ProfileChart), window.Part(LinePart::SweepChart)}) {
             if (!Shown(view))
                 continue;
             const ChartLayout layout = view->CurrentLayout();
@@ -183,16 +184,17 @@ void LineWindowLayoutTest::everythingShowsWhole()
     }
 
     // Every cell and header of the zone table shows whole.
-    window.Tabs->setCurrentIndex(0);
+    window.Part(LinePart::Tabs)->setCurrentIndex(0);
     QCoreApplication::processEvents();
-    const QTableView* table = window.ZoneTable;
+    const QTableView* table = window.Part(LinePart::ZoneTable);
+    const TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
     QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
-    for (int column = 0; column < window.ZoneModel->columnCount(); ++column) {
+    for (int column = 0; column < zones->columnCount(); ++column) {
         const int width = table->columnWidth(column);
-        const QString title = window.ZoneModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString title = zones->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(title) < width, qPrintable(title));
-        for (int row = 0; row < window.ZoneModel->rowCount(); ++row) {
-            const QString text = window.ZoneModel->index(row, column).data().toString();
+        for (int row = 0; row < zones->rowCount(); ++row) {
+            const QString text = zones->index(row, column).data().toString();
             QVERIFY2(table->fontMetrics().horizontalAdvance(text) + 6 <= width,
                      qPrintable(QStringLiteral("cell %1,%2 \"%3\" in %4").arg(row).arg(column).arg(text).arg(width)));
         }

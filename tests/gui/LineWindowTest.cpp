@@ -7,6 +7,7 @@
 // from the results viewer. No modal box is expected: the watchdog fails a
 // test that opens one.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,16 +19,24 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include "GuiTestSupport.h"
 #include "calc/InputConditions.h"
@@ -40,11 +49,12 @@
 #include "run/RunSequence.h"
 #include "run/LineAnswerText.h"
 #include "calc/InputFields.h"
-#include "ui/LineWindow.h"
-#include "ui/LineWindowFields.h"
-#include "ui/LineZoneModel.h"
+#include "ui/line/BackgroundJob.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/LineWindowFields.h"
+#include "ui/line/LineZoneModel.h"
 #include "line/Correlations.h"
-#include "ui/ResultsViewer.h"
+#include "ui/viewer/ResultsViewer.h"
 
 namespace {
 
@@ -54,6 +64,14 @@ const QString Fibre = QStringLiteral(VORELDA_SOURCE "/docs/lines/fibre.toml");
 constexpr int AnswerTimeoutMs = 10000;
 
 int Column(const char* key) { return ZoneColumnOf(key); }
+
+TLineZoneModel* Zones(const TLineWindow& window) { return window.Part(LinePart::ZoneModel); }
+
+// A zone's cell given a text, as the table gives it what is typed into it.
+bool SetCell(const TLineWindow& window, int zone, const char* column, const QString& text)
+{
+    return Zones(window)->setData(Zones(window)->index(zone, Column(column)), text, Qt::EditRole);
+}
 
 // Two results alike bit for bit: every row's nodes, mean and estimates, and the path.
 bool SameResult(const TLineResult& a, const TLineResult& b)
@@ -92,6 +110,15 @@ void Paste(QLineEdit* edit, const QString& text)
     edit->setFocus();
     edit->selectAll();
     edit->insert(text);
+}
+
+// The sweep page's first key and its range, as a user types them.
+void SetSweep(const TLineWindow& window, const QString& key, const QString& from, const QString& to, int count)
+{
+    window.Part(LinePart::SweepKey)->setCurrentText(key);
+    window.Part(LinePart::SweepFrom)->setText(from);
+    window.Part(LinePart::SweepTo)->setText(to);
+    window.Part(LinePart::SweepCount)->setValue(count);
 }
 
 // The mean where zone (from 0) ends.
@@ -143,7 +170,11 @@ private slots:
     void aSweepRunsWithProgressAndExports();
     void aSweepCancelsWithThePointsDone();
     void aTwoKeySweepFillsTheMap();
+    void aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data();
+    void aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn();
+    void aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn();
     void aLibraryMaterialReplacesTheValuesAndUndoes();
+    void theTabKeyGoesThroughTheWindowInItsOrder();
     void resultsViewerOpensTheRunAsAOneZoneLine();
 
 private:
@@ -209,9 +240,9 @@ void LineWindowTest::theExampleIsReadAndAnswered()
     QVERIFY(!window->AnswersStale());
     QVERIFY(!window->Modified());
     QVERIFY(window->windowTitle().startsWith(QStringLiteral("fibre.toml")));
-    QCOMPARE(window->ZoneModel->rowCount(), 3);
-    QCOMPARE(window->ZoneModel->index(1, Column("name")).data().toString(), QStringLiteral("trough"));
-    QCOMPARE(window->QuantityEdit("wire.diameter")->text(), QStringLiteral("0.142 mm"));
+    QCOMPARE(Zones(*window)->rowCount(), 3);
+    QCOMPARE(Zones(*window)->index(1, Column("name")).data().toString(), QStringLiteral("trough"));
+    QCOMPARE(window->Part(LinePart::Field("wire.diameter"))->text(), QStringLiteral("0.142 mm"));
     // The line's own march, and the tool's answers for the example as it
     // printed them when recorded (the accuracy and each zone's end), nothing
     // reworded.
@@ -226,21 +257,21 @@ void LineWindowTest::theExampleIsReadAndAnswered()
             expected << line;
     QCOMPARE(expected.size(), 4);
     QCOMPARE(window->AnswersShown(), expected.join(QLatin1Char('\n')));
-    QVERIFY(window->LineView->CurrentChart() ==
+    QVERIFY(window->Part(LinePart::LineChart)->CurrentChart() ==
             LineChart(*reading.Line, marched, window->Answers()->Extras, QLatin1Char('.')));
     // The exact series applies to the example: it is drawn.
     QVERIFY(!window->Answers()->NoExact);
     QVERIFY(window->Answers()->Extras.ExactMean.size() > 100);
 
     // A target: its crossings in the answers, its line and marks in the chart.
-    QTest::keyClicks(window->TargetEdit, QStringLiteral("60"));
+    QTest::keyClicks(window->Part(LinePart::Target), QStringLiteral("60"));
     WaitForAnswers();
     const TLineCrossing mean = LineCrossing(*reading.Line, marched, TLineQuantity::Mean, 60.0);
     QVERIFY(mean.Reached);
     QVERIFY(window->AnswersShown().contains(
         QString::fromStdString(LineCrossingText(*reading.Line, TLineQuantity::Mean, 60.0, mean, '.'))));
-    QCOMPARE(window->LineView->CurrentChart().lines.size(), std::size_t{1});
-    QCOMPARE(window->LineView->CurrentChart().marks.size(), std::size_t{3});
+    QCOMPARE(window->Part(LinePart::LineChart)->CurrentChart().lines.size(), std::size_t{1});
+    QCOMPARE(window->Part(LinePart::LineChart)->CurrentChart().marks.size(), std::size_t{3});
     QVERIFY(sink->messages.empty());
 }
 
@@ -248,34 +279,34 @@ void LineWindowTest::aZoneEditChangesTheChartAndUndoGivesBackTheAnswersBitForBit
 {
     QVERIFY(window->Open(Fibre));
     WaitForAnswers();
-    const Chart before = window->LineView->CurrentChart();
+    const Chart before = window->Part(LinePart::LineChart)->CurrentChart();
     const QString answersBefore = window->AnswersShown();
     const TLineResult resultBefore = window->Answers()->Result;
 
-    const QModelIndex h = window->ZoneModel->index(1, Column("heat_transfer_coefficient"));
-    QVERIFY(window->ZoneModel->setData(h, QStringLiteral("400"), Qt::EditRole));
+    const QModelIndex h = Zones(*window)->index(1, Column("heat_transfer_coefficient"));
+    QVERIFY(Zones(*window)->setData(h, QStringLiteral("400"), Qt::EditRole));
     QCOMPARE(window->Line().Zones[1].HeatTransferCoefficient.Si, 400.0);
     QVERIFY(window->Modified());
     WaitForAnswers();
     QVERIFY(!window->AnswersStale());
-    const Chart after = window->LineView->CurrentChart();
+    const Chart after = window->Part(LinePart::LineChart)->CurrentChart();
     QVERIFY(after.series.front().points != before.series.front().points);
     QVERIFY(window->AnswersShown() != answersBefore);
     // Half the trough's coefficient: the wire leaves it warmer.
     const double troughEndBefore = ZoneEndsOf(window->Line(), resultBefore)[1].Row->Mean;
     QVERIFY(MeanAtEnd(*window, 1) > troughEndBefore);
 
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(window->Line().Zones[1].HeatTransferCoefficient.Si, 800.0);
     QVERIFY(!window->Modified());
     WaitForAnswers();
     QVERIFY(SameResult(window->Answers()->Result, resultBefore));
     QCOMPARE(window->AnswersShown(), answersBefore);
-    QVERIFY(window->LineView->CurrentChart() == before);
+    QVERIFY(window->Part(LinePart::LineChart)->CurrentChart() == before);
 
-    window->RedoAction->trigger();
+    window->Part(LinePart::Redo)->trigger();
     WaitForAnswers();
-    QVERIFY(window->LineView->CurrentChart() == after);
+    QVERIFY(window->Part(LinePart::LineChart)->CurrentChart() == after);
 }
 
 // The steel rod's air zones take h from a correlation: the cell names it
@@ -285,15 +316,15 @@ void LineWindowTest::aCorrelationShowsByNameAndANumberReplacesIt()
 {
     QVERIFY(window->Open(QString::fromUtf8(VORELDA_SOURCE) + QStringLiteral("/docs/lines/steel-rod.toml")));
     WaitForAnswers();
-    const QModelIndex h = window->ZoneModel->index(0, Column("heat_transfer_coefficient"));
-    QCOMPARE(window->ZoneModel->data(h, Qt::DisplayRole).toString(),
+    const QModelIndex h = Zones(*window)->index(0, Column("heat_transfer_coefficient"));
+    QCOMPARE(Zones(*window)->data(h, Qt::DisplayRole).toString(),
              QString::fromUtf8(CoefficientModelName(TCoefficientModel::NaturalConvection)));
-    QVERIFY(window->ZoneModel->setData(h, QStringLiteral("20"), Qt::EditRole));
+    QVERIFY(Zones(*window)->setData(h, QStringLiteral("20"), Qt::EditRole));
     QCOMPARE(window->Line().Zones[0].CoefficientModel, TCoefficientModel::Constant);
     QCOMPARE(window->Line().Zones[0].HeatTransferCoefficient.Si, 20.0);
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(window->Line().Zones[0].CoefficientModel, TCoefficientModel::NaturalConvection);
-    QCOMPARE(window->ZoneModel->data(h, Qt::DisplayRole).toString(),
+    QCOMPARE(Zones(*window)->data(h, Qt::DisplayRole).toString(),
              QString::fromUtf8(CoefficientModelName(TCoefficientModel::NaturalConvection)));
 }
 
@@ -302,7 +333,7 @@ void LineWindowTest::keystrokesInOneFieldAreOneUndoStep()
     QVERIFY(window->Open(Fibre));
     WaitForAnswers();
     const double gapEndBefore = MeanAtEnd(*window, 0);
-    QLineEdit* speed = window->QuantityEdit("wire.speed");
+    QLineEdit* speed = window->Part(LinePart::Field("wire.speed"));
     speed->setFocus();
     speed->selectAll();
     QTest::keyClicks(speed, QStringLiteral("120 m/min"));
@@ -319,9 +350,9 @@ void LineWindowTest::keystrokesInOneFieldAreOneUndoStep()
     speed->selectAll();
     QTest::keyClicks(speed, QStringLiteral("90 m/min"));
     QCOMPARE(window->UndoStack()->count(), 2);
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(speed->text(), QStringLiteral("120 m/min"));
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(speed->text(), QStringLiteral("66 m/min"));
     QVERIFY(!window->Modified());
 }
@@ -357,28 +388,28 @@ void LineWindowTest::zoneCommandsUndoAndRedo()
             zones << QString::fromStdString(zone.Name);
         return zones;
     };
-    window->ZoneTable->setCurrentIndex(window->ZoneModel->index(current, 0));
-    QAction* command = action == "add"         ? window->AddZoneAction
-                       : action == "duplicate" ? window->DuplicateZoneAction
-                       : action == "remove"    ? window->RemoveZoneAction
-                       : action == "up"        ? window->MoveZoneUpAction
-                                               : window->MoveZoneDownAction;
+    window->Part(LinePart::ZoneTable)->setCurrentIndex(Zones(*window)->index(current, 0));
+    QAction* command = action == "add"         ? window->Part(LinePart::AddZone)
+                       : action == "duplicate" ? window->Part(LinePart::DuplicateZone)
+                       : action == "remove"    ? window->Part(LinePart::RemoveZone)
+                       : action == "up"        ? window->Part(LinePart::MoveZoneUp)
+                                               : window->Part(LinePart::MoveZoneDown);
     command->trigger();
     QCOMPARE(shown(), names);
-    QCOMPARE(window->ZoneModel->rowCount(), static_cast<int>(names.size()));
-    QCOMPARE(window->ZoneTable->currentIndex().row(), selected);
+    QCOMPARE(Zones(*window)->rowCount(), static_cast<int>(names.size()));
+    QCOMPARE(window->Part(LinePart::ZoneTable)->currentIndex().row(), selected);
     WaitForAnswers();
     QVERIFY(!window->AnswersStale());
     // Every zone of the chart's bands, in the new order.
-    QCOMPARE(window->LineView->CurrentChart().bands.size(), static_cast<std::size_t>(names.size()));
-    QCOMPARE(window->LineView->CurrentChart().bands.front().name, names.front());
+    QCOMPARE(window->Part(LinePart::LineChart)->CurrentChart().bands.size(), static_cast<std::size_t>(names.size()));
+    QCOMPARE(window->Part(LinePart::LineChart)->CurrentChart().bands.front().name, names.front());
 
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(Text(window->Line()), before);
-    QCOMPARE(window->ZoneTable->currentIndex().row(), current);
+    QCOMPARE(window->Part(LinePart::ZoneTable)->currentIndex().row(), current);
     WaitForAnswers();
     QVERIFY(SameResult(window->Answers()->Result, resultBefore));
-    window->RedoAction->trigger();
+    window->Part(LinePart::Redo)->trigger();
     QCOMPARE(shown(), names);
 }
 
@@ -386,10 +417,8 @@ void LineWindowTest::aSavedLineReadsBackTheSame()
 {
     QVERIFY(window->Open(Fibre));
     WaitForAnswers();
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(2, Column("emissivity")), QStringLiteral("0.85"),
-                                       Qt::EditRole));
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(2, Column("surroundings_temperature")),
-                                       QStringLiteral("300 K"), Qt::EditRole));
+    QVERIFY(SetCell(*window, 2, "emissivity", QStringLiteral("0.85")));
+    QVERIFY(SetCell(*window, 2, "surroundings_temperature", QStringLiteral("300 K")));
     WaitForAnswers();
     // Radiation: no exact series, and the answers say why.
     QVERIFY(window->Answers()->NoExact);
@@ -406,7 +435,7 @@ void LineWindowTest::aSavedLineReadsBackTheSame()
     QCOMPARE(Text(reopened.Line()), Text(window->Line()));
     reopened.AnswerNow();
     QVERIFY(SameResult(reopened.Answers()->Result, window->Answers()->Result));
-    QCOMPARE(reopened.ZoneModel->index(2, Column("surroundings_temperature")).data().toString(),
+    QCOMPARE(Zones(reopened)->index(2, Column("surroundings_temperature")).data().toString(),
              QStringLiteral("300 K"));
     // Both in the recent files, newest first.
     const QStringList recent =
@@ -429,7 +458,7 @@ void LineWindowTest::anUnreadableFileSaysWhereAndTheLineStays()
 {
     QFETCH(QByteArray, contents);
     QVERIFY(window->Open(Fibre));
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(0, Column("length")), QStringLiteral("0.6 m"), Qt::EditRole));
+    QVERIFY(SetCell(*window, 0, "length", QStringLiteral("0.6 m")));
     WaitForAnswers();
     const std::string before = Text(window->Line());
     const QString answersBefore = window->AnswersShown();
@@ -487,20 +516,20 @@ void LineWindowTest::aValueThatDoesNotReadIsMarkedInPlace()
     WaitForAnswers();
     const std::string before = Text(window->Line());
     const QString answersBefore = window->AnswersShown();
-    const Chart chartBefore = window->LineView->CurrentChart();
+    const Chart chartBefore = window->Part(LinePart::LineChart)->CurrentChart();
     const bool zone = key.startsWith(QStringLiteral("zone."));
-    const QModelIndex cell = window->ZoneModel->index(1, Column(key.mid(5).toLatin1().constData()));
-    QLineEdit* edit = zone ? nullptr : window->QuantityEdit(key.toStdString());
+    const QModelIndex cell = Zones(*window)->index(1, Column(key.mid(5).toLatin1().constData()));
+    QLineEdit* edit = zone ? nullptr : window->Part(LinePart::Field(key.toStdString()));
     const QString shownBefore = zone ? cell.data(Qt::EditRole).toString() : edit->text();
     if (zone) {
-        QVERIFY(window->ZoneModel->setData(cell, typed, Qt::EditRole));
+        QVERIFY(Zones(*window)->setData(cell, typed, Qt::EditRole));
         QCOMPARE(cell.data(Qt::DisplayRole).toString(), typed);
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), reason);
         QVERIFY(cell.data(Qt::BackgroundRole).isValid());
     } else {
         QVERIFY(edit);
         Paste(edit, typed);
-        QLabel* sign = window->ProblemSign(key.toStdString());
+        QLabel* sign = window->Part(LinePart::Problem(key.toStdString()));
         QVERIFY(sign->isVisible());
         QCOMPARE(sign->toolTip(), reason);
         QCOMPARE(edit->text(), typed);
@@ -508,13 +537,13 @@ void LineWindowTest::aValueThatDoesNotReadIsMarkedInPlace()
     WaitForAnswers();
     // The last good answers stay, marked stale with the reason; the line is as it was.
     QVERIFY(window->AnswersStale());
-    QVERIFY2(window->StatusLabel->text().contains(reason), qPrintable(window->StatusLabel->text()));
+    const QLabel* status = window->Part(LinePart::Status);
+    QVERIFY2(status->text().contains(reason), qPrintable(status->text()));
     QCOMPARE(window->AnswersShown(), answersBefore);
-    QVERIFY(window->LineView->CurrentChart() == chartBefore);
+    QVERIFY(window->Part(LinePart::LineChart)->CurrentChart() == chartBefore);
     QVERIFY(sink->messages.empty());
     // An edit elsewhere keeps the text typed and its mark.
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(0, Column("ambient_temperature")), QStringLiteral("30"),
-                                       Qt::EditRole));
+    QVERIFY(SetCell(*window, 0, "ambient_temperature", QStringLiteral("30")));
     WaitForAnswers();
     QVERIFY(window->AnswersStale());
     if (zone)
@@ -522,19 +551,19 @@ void LineWindowTest::aValueThatDoesNotReadIsMarkedInPlace()
     else
         QCOMPARE(edit->text(), typed);
     // Undo of that edit, then of nothing more: the line as it was read.
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(Text(window->Line()), before);
     // The text shown before, typed again: the mark goes and the answers are current.
     if (zone) {
-        QVERIFY(window->ZoneModel->setData(cell, shownBefore, Qt::EditRole));
+        QVERIFY(Zones(*window)->setData(cell, shownBefore, Qt::EditRole));
         QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
     } else {
         Paste(edit, shownBefore);
-        QVERIFY(!window->ProblemSign(key.toStdString())->isVisible());
+        QVERIFY(!window->Part(LinePart::Problem(key.toStdString()))->isVisible());
     }
     QCOMPARE(Text(window->Line()), before);
     WaitForAnswers();
-    QVERIFY2(!window->AnswersStale(), qPrintable(window->StatusLabel->text()));
+    QVERIFY2(!window->AnswersStale(), qPrintable(window->Part(LinePart::Status)->text()));
     QCOMPARE(window->AnswersShown(), answersBefore);
 }
 
@@ -544,17 +573,18 @@ void LineWindowTest::aLineProblemMarksTheZoneCellItConcerns()
     WaitForAnswers();
     const QString answersBefore = window->AnswersShown();
     // The later of two zones of one name is the one refused.
-    const QModelIndex name = window->ZoneModel->index(2, Column("name"));
-    QVERIFY(window->ZoneModel->setData(name, QStringLiteral("trough"), Qt::EditRole));
+    const QModelIndex name = Zones(*window)->index(2, Column("name"));
+    QVERIFY(Zones(*window)->setData(name, QStringLiteral("trough"), Qt::EditRole));
     WaitForAnswers();
     const std::optional<TLineProblem> problem = CheckLine(window->Line());
     QVERIFY(problem);
     QCOMPARE(problem->Key, std::string("zone.3.name"));
     QCOMPARE(name.data(Qt::ToolTipRole).toString(), QString::fromStdString(problem->Message));
     QVERIFY(window->AnswersStale());
-    QVERIFY(window->StatusLabel->text().contains(QString::fromStdString(problem->Key + " " + problem->Message)));
+    QVERIFY(window->Part(LinePart::Status)->text().contains(
+        QString::fromStdString(problem->Key + " " + problem->Message)));
     QCOMPARE(window->AnswersShown(), answersBefore);
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     WaitForAnswers();
     QVERIFY(!window->AnswersStale());
     QVERIFY(name.data(Qt::ToolTipRole).toString() != QString::fromStdString(problem->Message));
@@ -575,8 +605,7 @@ void LineWindowTest::aFailedSaveSaysWhyAndKeepsTheOldFileAndTheChanges()
     const QString old = scratch->FilePath(QStringLiteral("line.toml"));
     QVERIFY(window->SaveTo(old));
     const QString oldText = FileText(old);
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(0, Column("length")), QStringLiteral("0.75 m"),
-                                       Qt::EditRole));
+    QVERIFY(SetCell(*window, 0, "length", QStringLiteral("0.75 m")));
     const std::string edited = Text(window->Line());
     QString target = old;
     rlimit previousLimit{};
@@ -637,13 +666,13 @@ void LineWindowTest::unitsChangeWhatIsShownOnly()
     WaitForAnswers();
     const std::string before = Text(window->Line());
     const QString answersBefore = window->AnswersShown();
-    window->UnitsCombo->setCurrentIndex(system);
+    window->Part(LinePart::Units)->setCurrentIndex(system);
     const char* keys[] = {"wire.diameter", "wire.speed", "material.density", "material.conductivity"};
     for (int k = 0; k < 4; ++k)
-        QCOMPARE(window->QuantityEdit(keys[k])->text(), fields[k]);
+        QCOMPARE(window->Part(LinePart::Field(keys[k]))->text(), fields[k]);
     const char* columns[] = {"length", "heat_transfer_coefficient", "ambient_temperature"};
     for (int k = 0; k < 3; ++k)
-        QCOMPARE(window->ZoneModel->index(1, Column(columns[k])).data().toString(), trough[k]);
+        QCOMPARE(Zones(*window)->index(1, Column(columns[k])).data().toString(), trough[k]);
     QCOMPARE(Text(window->Line()), before);
     QCOMPARE(window->UndoStack()->count(), 0);
     QVERIFY(!window->Modified());
@@ -671,20 +700,21 @@ void LineWindowTest::solveGivesTheToolsAnswerAndApplyIsUndoable()
 {
     QFETCH(int, unknown);
     QVERIFY(window->Open(Fibre));
-    window->TargetEdit->setText(QStringLiteral("40"));
-    window->SolveUnknownCombo->setCurrentIndex(unknown);
+    window->Part(LinePart::Target)->setText(QStringLiteral("40"));
+    window->Part(LinePart::SolveUnknown)->setCurrentIndex(unknown);
     const TLine line = window->Line();
-    QTest::mouseClick(window->SolveButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->SolveRunning() && window->SolveButton->isEnabled(), AnswerTimeoutMs);
+    QTest::mouseClick(window->Part(LinePart::Solve), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->SolveRunning() && window->Part(LinePart::Solve)->isEnabled(), AnswerTimeoutMs);
     TLineSolveRequest request;
     request.Unknown = unknown == 0 ? TLineUnknown::Speed : TLineUnknown::ZoneLength;
     request.Zone = std::max(0, unknown - 1);
     request.Target = 40.0;
     const TLineSolve solve = SolveLine(line, request);
     QCOMPARE(solve.Outcome, TLineSolveOutcome::Found);
-    QCOMPARE(window->SolveText->text(), QString::fromStdString(LineSolveText(line, request, solve, '.')));
-    QVERIFY(window->ApplyButton->isEnabled());
-    QTest::mouseClick(window->ApplyButton, Qt::LeftButton);
+    QCOMPARE(window->Part(LinePart::SolveText)->text(),
+             QString::fromStdString(LineSolveText(line, request, solve, '.')));
+    QVERIFY(window->Part(LinePart::Apply)->isEnabled());
+    QTest::mouseClick(window->Part(LinePart::Apply), Qt::LeftButton);
     QCOMPARE(window->UndoStack()->count(), 1);
     if (unknown == 0)
         QVERIFY(window->Line().Wire.Speed.Si != line.Wire.Speed.Si);
@@ -694,29 +724,29 @@ void LineWindowTest::solveGivesTheToolsAnswerAndApplyIsUndoable()
     WaitForAnswers();
     const TLineCrossing crossing = LineCrossing(window->Line(), window->Answers()->Result, TLineQuantity::Mean, 40.0);
     QVERIFY(crossing.Reached);
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(Text(window->Line()), Text(line));
 }
 
 void LineWindowTest::aSweepRunsWithProgressAndExports()
 {
     QVERIFY(window->Open(Fibre));
-    window->Tabs->setCurrentWidget(window->SweepPage);
-    window->SweepKeyCombo->setCurrentText(QStringLiteral("zone.trough.heat_transfer_coefficient"));
-    window->SweepFromEdit->setText(QStringLiteral("200"));
-    window->SweepToEdit->setText(QStringLiteral("1000"));
-    window->SweepCountSpin->setValue(9);
+    window->Part(LinePart::Tabs)->setCurrentWidget(window->Part(LinePart::SweepPage));
+    window->Part(LinePart::SweepKey)->setCurrentText(QStringLiteral("zone.trough.heat_transfer_coefficient"));
+    window->Part(LinePart::SweepFrom)->setText(QStringLiteral("200"));
+    window->Part(LinePart::SweepTo)->setText(QStringLiteral("1000"));
+    window->Part(LinePart::SweepCount)->setValue(9);
     QVERIFY(window->StartSweep());
-    QVERIFY(window->SweepRunning() || window->SweepProgress->value() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(window->SweepRunButton->isEnabled(), AnswerTimeoutMs);
-    QCOMPARE(window->SweepProgress->value(), 9);
-    QCOMPARE(window->SweepProgress->maximum(), 9);
+    QVERIFY(window->SweepRunning() || window->Part(LinePart::SweepProgress)->value() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 9);
+    QCOMPARE(window->Part(LinePart::SweepProgress)->maximum(), 9);
     const TLineSweepOutcome& outcome = window->SweepOutcome();
     QCOMPARE(outcome.Points.size(), std::size_t{9});
     for (const auto& point : outcome.Points)
         QVERIFY(point && !point->Refused);
     // The exit mean against h, falling as h rises.
-    const Chart& chart = window->SweepChartView->CurrentChart();
+    const Chart& chart = window->Part(LinePart::SweepChart)->CurrentChart();
     const ChartSeries& mean = chart.series.at(2);
     QCOMPARE(mean.points.size(), std::size_t{9});
     QCOMPARE(mean.points.front().x(), 200.0);
@@ -724,8 +754,8 @@ void LineWindowTest::aSweepRunsWithProgressAndExports()
     QVERIFY(mean.points.back().y() < mean.points.front().y());
     const QString csv = scratch->FilePath(QStringLiteral("sweep.csv"));
     window->ChooseSaveFile = [&](const QString&, const QString&, const QString&) { return csv; };
-    QVERIFY(window->SweepExportButton->isEnabled());
-    QTest::mouseClick(window->SweepExportButton, Qt::LeftButton);
+    QVERIFY(window->Part(LinePart::SweepExport)->isEnabled());
+    QTest::mouseClick(window->Part(LinePart::SweepExport), Qt::LeftButton);
     const QStringList lines = ReadLines(csv);
     QCOMPARE(lines.size(), 10);
     QVERIFY(lines.front().startsWith(QStringLiteral("zone.trough.heat_transfer_coefficient (W/(m2 K)),axis")));
@@ -739,16 +769,16 @@ void LineWindowTest::aSweepCancelsWithThePointsDone()
     // running when the first point has come in, however fast the machine.
     QVERIFY(window->Open(QString::fromUtf8(VORELDA_SOURCE) + QStringLiteral("/docs/lines/steel-rod.toml")));
     WaitForAnswers();
-    window->SweepKeyCombo->setCurrentText(QStringLiteral("wire.speed"));
-    window->SweepFromEdit->setText(QStringLiteral("30 m/min"));
-    window->SweepToEdit->setText(QStringLiteral("60 m/min"));
-    window->SweepCountSpin->setValue(1000);
+    window->Part(LinePart::SweepKey)->setCurrentText(QStringLiteral("wire.speed"));
+    window->Part(LinePart::SweepFrom)->setText(QStringLiteral("30 m/min"));
+    window->Part(LinePart::SweepTo)->setText(QStringLiteral("60 m/min"));
+    window->Part(LinePart::SweepCount)->setValue(1000);
     QVERIFY(window->StartSweep());
-    QVERIFY(!window->SweepRunButton->isEnabled());
-    QVERIFY(window->SweepCancelButton->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(window->SweepProgress->value() > 0, AnswerTimeoutMs);
-    QTest::mouseClick(window->SweepCancelButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(window->SweepRunButton->isEnabled(), AnswerTimeoutMs);
+    QVERIFY(!window->Part(LinePart::SweepRun)->isEnabled());
+    QVERIFY(window->Part(LinePart::SweepCancel)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepProgress)->value() > 0, AnswerTimeoutMs);
+    QTest::mouseClick(window->Part(LinePart::SweepCancel), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
     QVERIFY(!window->SweepRunning());
     const TLineSweepOutcome& outcome = window->SweepOutcome();
     const auto delivered = static_cast<std::size_t>(
@@ -758,10 +788,11 @@ void LineWindowTest::aSweepCancelsWithThePointsDone()
     // Delivered in order: no gap before the last one delivered.
     QVERIFY(std::all_of(outcome.Points.begin(), outcome.Points.begin() + static_cast<std::ptrdiff_t>(delivered),
                         [](const auto& point) { return point.has_value(); }));
-    QVERIFY2(window->SweepStatus->text().startsWith(QStringLiteral("Cancelled")), qPrintable(window->SweepStatus->text()));
-    QCOMPARE(window->SweepChartView->CurrentChart().series.at(2).points.size(), delivered);
+    const QLabel* status = window->Part(LinePart::SweepStatus);
+    QVERIFY2(status->text().startsWith(QStringLiteral("Cancelled")), qPrintable(status->text()));
+    QCOMPARE(window->Part(LinePart::SweepChart)->CurrentChart().series.at(2).points.size(), delivered);
     // The window answered edits all along.
-    QVERIFY(window->ZoneModel->setData(window->ZoneModel->index(0, Column("length")), QStringLiteral("0.4 m"), Qt::EditRole));
+    QVERIFY(SetCell(*window, 0, "length", QStringLiteral("0.4 m")));
     WaitForAnswers();
     QVERIFY(!window->AnswersStale());
 }
@@ -769,18 +800,18 @@ void LineWindowTest::aSweepCancelsWithThePointsDone()
 void LineWindowTest::aTwoKeySweepFillsTheMap()
 {
     QVERIFY(window->Open(Fibre));
-    window->SweepKeyCombo->setCurrentText(QStringLiteral("wire.speed"));
-    window->SweepFromEdit->setText(QStringLiteral("40 m/min"));
-    window->SweepToEdit->setText(QStringLiteral("80 m/min"));
-    window->SweepCountSpin->setValue(3);
-    window->SweepSecondCheck->setChecked(true);
-    window->SweepSecondKeyCombo->setCurrentText(QStringLiteral("zone.air gap.length"));
-    window->SweepSecondFromEdit->setText(QStringLiteral("0.25 m"));
-    window->SweepSecondToEdit->setText(QStringLiteral("1 m"));
-    window->SweepSecondCountSpin->setValue(4);
+    window->Part(LinePart::SweepKey)->setCurrentText(QStringLiteral("wire.speed"));
+    window->Part(LinePart::SweepFrom)->setText(QStringLiteral("40 m/min"));
+    window->Part(LinePart::SweepTo)->setText(QStringLiteral("80 m/min"));
+    window->Part(LinePart::SweepCount)->setValue(3);
+    window->Part(LinePart::SweepSecond)->setChecked(true);
+    window->Part(LinePart::SweepSecondKey)->setCurrentText(QStringLiteral("zone.air gap.length"));
+    window->Part(LinePart::SweepSecondFrom)->setText(QStringLiteral("0.25 m"));
+    window->Part(LinePart::SweepSecondTo)->setText(QStringLiteral("1 m"));
+    window->Part(LinePart::SweepSecondCount)->setValue(4);
     QVERIFY(window->StartSweep());
-    QTRY_VERIFY_WITH_TIMEOUT(window->SweepRunButton->isEnabled(), AnswerTimeoutMs);
-    const TColourMap& map = window->SweepMapView->CurrentMap();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    const TColourMap& map = window->Part(LinePart::SweepMap)->CurrentMap();
     QCOMPARE(map.X, (std::vector<double>{40, 60, 80}));
     QCOMPARE(map.Y, (std::vector<double>{0.25, 0.5, 0.75, 1}));
     QCOMPARE(map.Values.size(), std::size_t{12});
@@ -791,11 +822,119 @@ void LineWindowTest::aTwoKeySweepFillsTheMap()
     QVERIFY(map.Values[2 * 4 + 3] < map.Values[0 * 4 + 3]);
 
     // A range that does not read says why beside the sweep, and nothing runs.
-    window->SweepSecondToEdit->setText(QStringLiteral("1 kg"));
+    window->Part(LinePart::SweepSecondTo)->setText(QStringLiteral("1 kg"));
     QVERIFY(!window->StartSweep());
-    QVERIFY2(window->SweepStatus->text().startsWith(QStringLiteral("zone.air gap.length: expected a length")),
-             qPrintable(window->SweepStatus->text()));
+    const QLabel* status = window->Part(LinePart::SweepStatus);
+    QVERIFY2(status->text().startsWith(QStringLiteral("zone.air gap.length: expected a length")),
+             qPrintable(status->text()));
     QVERIFY(sink->messages.empty());
+}
+
+// A fault thrown inside the work of a job (the tests' probe throws where
+// the work would) is that task's failure, with the reason, and not the end
+// of the program: the window goes on, and the task works again.
+void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data()
+{
+    QTest::addColumn<int>("task"); // 0 the answers, 1 the solve, 2 the sweep
+    QTest::addColumn<QString>("failure");
+    const QString reason = QStringLiteral("a fault of the tests");
+    QTest::newRow("answers") << 0 << QStringLiteral("Stale: The answers could not be worked out: ") + reason;
+    QTest::newRow("solve") << 1 << QStringLiteral("The solve could not be worked out: ") + reason;
+    QTest::newRow("sweep") << 2 << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)")
+                                       .arg(reason);
+}
+
+void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn()
+{
+    QFETCH(int, task);
+    QFETCH(QString, failure);
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    const QString answersBefore = window->AnswersShown();
+    window->Part(LinePart::Target)->setText(QStringLiteral("40"));
+    SetSweep(*window, QStringLiteral("zone.trough.heat_transfer_coefficient"), QStringLiteral("200"),
+             QStringLiteral("1000"), 9);
+    // Each task as a user sets it going, how its end shows, and what it shows.
+    const double lengths[] = {0.6, 0.7};
+    int edits = 0;
+    const std::function<void()> start[] = {
+        [&] { QVERIFY(SetCell(*window, 0, "length", QStringLiteral("%1 m").arg(lengths[edits++]))); },
+        [&] { QTest::mouseClick(window->Part(LinePart::Solve), Qt::LeftButton); },
+        [&] { QVERIFY(window->StartSweep()); }};
+    const std::function<bool()> ended[] = {
+        [&] { return !window->AnswersPending(); },
+        [&] { return !window->SolveRunning() && window->Part(LinePart::Solve)->isEnabled(); },
+        [&] { return window->Part(LinePart::SweepRun)->isEnabled(); }};
+    const std::function<QString()> shown[] = {[&] { return window->Part(LinePart::Status)->text(); },
+                                              [&] { return window->Part(LinePart::SolveText)->text(); },
+                                              [&] { return window->Part(LinePart::SweepStatus)->text(); }};
+    const TLinePart<TBackgroundJob>* jobs[] = {&LinePart::AnswersJob, &LinePart::SolveJob, &LinePart::SweepJob};
+    TBackgroundJob* job = window->Part(*jobs[task]);
+    QVERIFY(job);
+
+    job->SetProbe([] { throw std::runtime_error("a fault of the tests"); });
+    start[task]();
+    QTRY_VERIFY_WITH_TIMEOUT(ended[task](), AnswerTimeoutMs);
+    QCOMPARE(shown[task](), failure);
+    // The answers keep what they showed, marked stale; a solve has nothing to apply.
+    QCOMPARE(window->AnswersShown(), answersBefore);
+    QCOMPARE(window->AnswersStale(), task == 0);
+    QVERIFY(!window->Part(LinePart::Apply)->isEnabled());
+
+    job->SetProbe({});
+    start[task]();
+    QTRY_VERIFY_WITH_TIMEOUT(ended[task](), AnswerTimeoutMs);
+    QVERIFY2(!shown[task]().contains(QStringLiteral("could not be worked out")), qPrintable(shown[task]()));
+    if (task == 1)
+        QVERIFY(window->Part(LinePart::Apply)->isEnabled());
+    if (task == 2)
+        QCOMPARE(shown[task](), QStringLiteral("9 marches"));
+    WaitForAnswers();
+    QVERIFY2(!window->AnswersStale(), qPrintable(window->Part(LinePart::Status)->text()));
+    QVERIFY(sink->messages.empty());
+}
+
+// A sweep started while the points of the one before still wait in the
+// window's queue (its marches done, the window's loop not yet run) shows
+// its own points only: the earlier sweep's, and its end, are dropped.
+void LineWindowTest::aSweepStartedBeforeTheLastOnesPointsArriveShowsOnlyItsOwn()
+{
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    const QString key = QStringLiteral("zone.trough.heat_transfer_coefficient");
+    SetSweep(*window, key, QStringLiteral("200"), QStringLiteral("1000"), 9);
+    QVERIFY(window->StartSweep());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
+    while (window->SweepRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(!window->SweepRunning());
+
+    // The second sweep's work waits until the first's queue has been let through.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto releaseAtEnd = qScopeGuard([release] { *release = true; });
+    window->Part(LinePart::SweepJob)->SetProbe([release] {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    SetSweep(*window, key, QStringLiteral("300"), QStringLiteral("600"), 4);
+    QVERIFY(window->StartSweep());
+    QCoreApplication::processEvents();
+    const TLineSweepOutcome& outcome = window->SweepOutcome();
+    QCOMPARE(outcome.Points.size(), std::size_t{4});
+    QVERIFY(std::none_of(outcome.Points.begin(), outcome.Points.end(),
+                         [](const auto& point) { return point.has_value(); }));
+    QVERIFY(!window->Part(LinePart::SweepRun)->isEnabled());
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 0);
+    QCOMPARE(window->Part(LinePart::SweepStatus)->text(), QStringLiteral("Running 4 marches on every core\u2026"));
+
+    *release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    QCOMPARE(window->Part(LinePart::SweepStatus)->text(), QStringLiteral("4 marches"));
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 4);
+    const ChartSeries& mean = window->Part(LinePart::SweepChart)->CurrentChart().series.at(2);
+    QCOMPARE(mean.points.size(), std::size_t{4});
+    for (std::size_t k = 0; k < 4; ++k)
+        QCOMPARE(mean.points[k].x(), 300.0 + 100.0 * static_cast<double>(k));
 }
 
 void LineWindowTest::aLibraryMaterialReplacesTheValuesAndUndoes()
@@ -803,24 +942,74 @@ void LineWindowTest::aLibraryMaterialReplacesTheValuesAndUndoes()
     QVERIFY(window->Open(Fibre));
     WaitForAnswers();
     const std::string before = Text(window->Line());
-    QCOMPARE(window->MaterialCombo->currentText(), QStringLiteral("custom"));
-    const int copper = window->MaterialCombo->findText(QStringLiteral("copper"), Qt::MatchFixedString);
+    QCOMPARE(window->Part(LinePart::Material)->currentText(), QStringLiteral("custom"));
+    const int copper = window->Part(LinePart::Material)->findText(QStringLiteral("copper"), Qt::MatchFixedString);
     QVERIFY(copper > 0);
-    window->MaterialCombo->setCurrentIndex(copper);
+    window->Part(LinePart::Material)->setCurrentIndex(copper);
     QCOMPARE(QString::fromStdString(window->Line().Material.Library).toLower(), QStringLiteral("copper"));
     WaitForAnswers();
     // Copper's tables: its properties change with temperature, so no exact series.
     QVERIFY(window->Answers()->NoExact);
     // A value typed replaces that property's table.
-    QLineEdit* density = window->QuantityEdit("material.density");
+    QLineEdit* density = window->Part(LinePart::Field("material.density"));
     density->selectAll();
     QTest::keyClicks(density, QStringLiteral("8900"));
     QVERIFY(window->Line().Material.DensityTable.Empty());
     QCOMPARE(window->Line().Material.Density.Si, 8900.0);
-    window->UndoAction->trigger();
-    window->UndoAction->trigger();
+    window->Part(LinePart::Undo)->trigger();
+    window->Part(LinePart::Undo)->trigger();
     QCOMPARE(Text(window->Line()), before);
-    QCOMPARE(window->MaterialCombo->currentText(), QStringLiteral("custom"));
+    QCOMPARE(window->Part(LinePart::Material)->currentText(), QStringLiteral("custom"));
+}
+
+// Tab goes from the target through the answers and the solve, the inputs
+// from the top, into the zone table (where it moves from cell to cell),
+// and from the zone commands (those that can be used) through the charts'
+// tabs back to the target.
+void LineWindowTest::theTabKeyGoesThroughTheWindowInItsOrder()
+{
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    auto name = [](const QWidget* widget) {
+        if (!widget)
+            return QStringLiteral("nothing");
+        if (qobject_cast<const QTabBar*>(widget))
+            return widget->parentWidget()->objectName() + QStringLiteral(" tabs");
+        if (!widget->objectName().isEmpty())
+            return widget->objectName();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return button->text().remove(QLatin1Char('&'));
+        return QString::fromLatin1(widget->metaObject()->className());
+    };
+    // The names Tab reaches from first until last, both included.
+    auto walk = [&](QWidget* first, const QWidget* last) {
+        first->setFocus();
+        QStringList order{name(first)};
+        for (int step = 0; step < 30 && QApplication::focusWidget() != last; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << name(QApplication::focusWidget());
+        }
+        return order;
+    };
+    QLineEdit* target = window->Part(LinePart::Target);
+    QCOMPARE(walk(target, window->Part(LinePart::ZoneTable)),
+             (QStringList{QStringLiteral("answers.target"), QStringLiteral("answers.text"),
+                          QStringLiteral("solve.unknown"), QStringLiteral("solve.quantity"),
+                          QStringLiteral("solve.start"), QStringLiteral("inputs.units"), QStringLiteral("wire.diameter"),
+                          QStringLiteral("wire.initial_temperature"), QStringLiteral("wire.speed"),
+                          QStringLiteral("inputs.material"), QStringLiteral("material.density"),
+                          QStringLiteral("material.specific_heat"), QStringLiteral("material.conductivity"),
+                          QStringLiteral("inputs.scheme"), QStringLiteral("solver.tolerance"),
+                          QStringLiteral("zones.table")}));
+    // The zone commands' buttons are their actions' in the panel.
+    QAbstractButton* add = nullptr;
+    for (QObject* shown : window->Part(LinePart::AddZone)->associatedObjects())
+        if (auto* button = qobject_cast<QAbstractButton*>(shown))
+            add = button;
+    QVERIFY(add);
+    QCOMPARE(walk(add, target), (QStringList{QStringLiteral("Add zone"), QStringLiteral("Duplicate zone"),
+                                             QStringLiteral("Remove zone"), QStringLiteral("Move zone down"),
+                                             QStringLiteral("charts tabs"), QStringLiteral("answers.target")}));
 }
 
 void LineWindowTest::resultsViewerOpensTheRunAsAOneZoneLine()

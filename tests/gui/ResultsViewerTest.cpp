@@ -31,10 +31,10 @@
 #include "report/ResultCsv.h"
 #include "run/PathAnswers.h"
 #include "run/AnswerText.h"
-#include "ui/F_Form.h"
-#include "ui/FolderChoosers.h"
-#include "ui/Form1.h"
-#include "ui/ResultsViewer.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/Form1.h"
+#include "ui/viewer/ResultsViewer.h"
 
 class ResultsViewerTest : public QObject {
     Q_OBJECT

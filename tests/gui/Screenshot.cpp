@@ -11,10 +11,10 @@
 #include <cstdio>
 
 #include "platform/MessageSink.h"
-#include "ui/Controls.h"
-#include "ui/F_Form.h"
-#include "ui/Form1.h"
-#include "ui/QtMessageSink.h"
+#include "ui/main/Controls.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/Form1.h"
+#include "ui/common/QtMessageSink.h"
 
 namespace {
 

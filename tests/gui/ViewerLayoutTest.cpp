@@ -17,11 +17,11 @@
 
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
-#include "ui/Controls.h"
-#include "ui/F_Form.h"
-#include "ui/FolderChoosers.h"
-#include "ui/Form1.h"
-#include "ui/ResultsViewer.h"
+#include "ui/main/Controls.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/Form1.h"
+#include "ui/viewer/ResultsViewer.h"
 
 class ViewerLayoutTest : public QObject {
     Q_OBJECT

@@ -11,9 +11,9 @@
 #include <cstdio>
 
 #include "platform/MessageSink.h"
-#include "ui/Form1.h"
-#include "ui/QtMessageSink.h"
-#include "ui/ResultsViewer.h"
+#include "ui/main/Form1.h"
+#include "ui/common/QtMessageSink.h"
+#include "ui/viewer/ResultsViewer.h"
 
 int main(int argc, char* argv[])
 {

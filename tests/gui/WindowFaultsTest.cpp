@@ -27,8 +27,8 @@
 #include "report/ResultFile.h"
 #include "run/Calculate.h"
 #include "run/InputChecks.h"
-#include "ui/FolderChoosers.h"
-#include "ui/Form1.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/Form1.h"
 
 namespace fs = std::filesystem;
 

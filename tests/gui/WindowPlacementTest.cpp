@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "ui/WindowPlacement.h"
+#include "ui/common/WindowPlacement.h"
 
 namespace {
 

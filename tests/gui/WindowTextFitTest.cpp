@@ -18,11 +18,11 @@
 
 #include "GuiTestSupport.h"
 #include "platform/DecimalSymbol.h"
-#include "ui/Controls.h"
-#include "ui/F_Form.h"
-#include "ui/FolderChoosers.h"
-#include "ui/Form1.h"
-#include "ui/ListRows.h"
+#include "ui/main/Controls.h"
+#include "ui/main/F_Form.h"
+#include "ui/main/FolderChoosers.h"
+#include "ui/main/Form1.h"
+#include "ui/main/ListRows.h"
 
 namespace {
 

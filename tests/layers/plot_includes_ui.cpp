@@ -1,2 +1,2 @@
-// Planted: the charts must not reach the windows.
-#include "ui/Form1.h"
+// Planted: the charts must not reach the windows, not even their common pieces.
+#include "ui/common/ChartView.h"

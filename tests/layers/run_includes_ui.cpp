@@ -1,2 +1,2 @@
 // Planted: the run must not reach the window.
-#include "ui/Form1.h"
+#include "ui/main/Form1.h"

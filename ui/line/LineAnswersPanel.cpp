@@ -1,0 +1,115 @@
+#include "ui/line/LineAnswersPanel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "ui/line/LineParts.h"
+#include "ui/line/LineWidgets.h"
+#include "ui/line/LineWindowAnswers.h"
+#include "ui/line/LineWindowFields.h"
+
+TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* targetLine = new QHBoxLayout;
+    targetEdit_ = Named(new QLineEdit(this), LinePart::Target);
+    targetEdit_->setPlaceholderText(QStringLiteral("none"));
+    targetEdit_->setToolTip(QStringLiteral("A temperature to reach (°C, or with its unit): where the axis, the "
+                                           "surface and the mean first reach it"));
+    targetEdit_->setMaximumWidth(110);
+    targetSign_ = Named(NewProblemSign(this), LinePart::TargetProblem);
+    auto* targetCaption = new QLabel(QStringLiteral("Tar&get:"), this);
+    targetCaption->setBuddy(targetEdit_);
+    statusLabel_ = Named(new QLabel(this), LinePart::Status);
+    statusLabel_->setTextFormat(Qt::PlainText);
+    statusLabel_->setMinimumWidth(120);
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    targetLine->addWidget(targetCaption);
+    targetLine->addWidget(targetEdit_);
+    targetLine->addWidget(targetSign_);
+    targetLine->addSpacing(12);
+    targetLine->addWidget(statusLabel_, 1);
+    layout->addLayout(targetLine);
+    connect(targetEdit_, &QLineEdit::textEdited, this, [this] {
+        QString error;
+        Target(&error);
+        SetWarning(targetSign_, error);
+        MarkEdit(targetEdit_, !error.isEmpty());
+        emit TargetEdited();
+    });
+
+    answersText_ = Named(new QPlainTextEdit(this), LinePart::AnswersText);
+    answersText_->setReadOnly(true);
+    answersText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto linesHigh = [this](int lines) {
+        return lines * answersText_->fontMetrics().lineSpacing() +
+               2 * (answersText_->frameWidth() + static_cast<int>(answersText_->document()->documentMargin()));
+    };
+    // A line's usual answers, most of them in view; the user may drag for more.
+    answersText_->setMinimumHeight(linesHigh(6));
+    layout->addWidget(answersText_);
+}
+
+std::optional<double> TLineAnswersPanel::Target(QString* error) const
+{
+    const QString typed = targetEdit_->text().trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    const TFieldReading reading = ReadQuantityField(typed, TQuantityKind::Temperature);
+    if (!reading.Quantity) {
+        if (error)
+            *error = Text(reading.Error);
+        return std::nullopt;
+    }
+    return ValueIn(*reading.Quantity, NumberUnit(TQuantityKind::Temperature));
+}
+
+QString TLineAnswersPanel::TargetReason() const
+{
+    QString error;
+    Target(&error);
+    return error.isEmpty() ? QString() : QStringLiteral("Target: ") + error;
+}
+
+void TLineAnswersPanel::Show(const TLineAnswers& answers)
+{
+    // The target's answers first: with a target, they are what was asked.
+    QStringList lines;
+    for (const std::string& line : answers.Crossings)
+        lines << Text(line);
+    lines << Text(answers.Accuracy);
+    for (const std::string& line : answers.ZoneEnds)
+        lines << Text(line);
+    if (answers.NoExact)
+        lines << QStringLiteral("no exact series: ") + Text(*answers.NoExact);
+    answersText_->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool answered)
+{
+    QPalette palette = statusLabel_->palette();
+    palette.setColor(QPalette::WindowText, reason.isEmpty() ? QApplication::palette().color(QPalette::WindowText)
+                                                            : QColor(0xB0, 0x00, 0x00));
+    statusLabel_->setPalette(palette);
+    if (!reason.isEmpty())
+        statusLabel_->setText(QStringLiteral("Stale: ") + reason);
+    else if (working)
+        statusLabel_->setText(QStringLiteral("Working…"));
+    else
+        statusLabel_->setText(answered ? QStringLiteral("Up to date") : QString());
+    statusLabel_->setToolTip(statusLabel_->text());
+    QPalette answersPalette = answersText_->palette();
+    answersPalette.setColor(QPalette::Text, !reason.isEmpty() ? QColor(Qt::gray)
+                                                              : QApplication::palette().color(QPalette::Text));
+    answersText_->setPalette(answersPalette);
+}
+
+QString TLineAnswersPanel::Shown() const { return answersText_->toPlainText(); }

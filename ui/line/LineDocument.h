@@ -1,0 +1,86 @@
+#pragma once
+// The line window's document: the line, the file it came from, its undo
+// stack, and reading and writing it with the recent files remembered.
+// Every edit is an undoable command holding the line before and after;
+// the panels change the line only through Change, and hear of it by
+// LineSet (an edit, undo or redo) and Replaced (a new line).
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+#include "line/Line.h"
+
+class QUndoStack;
+
+class TLineDocument final : public QObject {
+    Q_OBJECT
+public:
+    // A new window's line, untitled.
+    explicit TLineDocument(QObject* parent);
+
+    const TLine& Line() const { return line_; }
+    // The file's absolute path; empty while untitled.
+    QString Path() const { return path_; }
+    bool Modified() const;
+    QUndoStack* UndoStack() const { return undoStack_; }
+
+    // line in place of the line as an undoable command, "what" its text.
+    // zoneBefore and zoneAfter: the zone to make current on undo and on
+    // redo (-1: leave it). typing: the number of a run of keystrokes in one
+    // field (Typing), whose changes are one command; 0 for one on its own.
+    void Change(TLine line, const QString& what, int zoneBefore = -1, int zoneAfter = -1, int typing = 0);
+    // The number of the run of keystrokes in the field of key: the same
+    // while the keystrokes stay in that field, a new one after EndTyping or
+    // in another field.
+    int Typing(const std::string& key);
+    void EndTyping();
+
+    // A new line, untitled: no undo across it.
+    void New();
+    // A line from elsewhere (a run of the main window), untitled, with where it came from.
+    void Adopt(TLine line, const QString& origin);
+    // Reads a line file as the line from now on. A file that cannot be read
+    // says where and why in a message, and the line stays. Returns whether
+    // it was read.
+    bool Open(const QString& path);
+    // Writes the line through a file that replaces the old one only when
+    // whole. A failure says why, and the line keeps its changes and its path.
+    bool SaveTo(const QString& path);
+
+    // What the window's title calls the line: the file's name, "untitled
+    // line" or "line from ..."; and the question about its changes.
+    QString Title() const;
+    QString QuestionName() const;
+    // Where its file dialogs start: the file's folder, else the last recent file's.
+    QString Folder() const;
+    // The files opened or saved last, newest first.
+    QStringList RecentFiles() const;
+
+signals:
+    // The line was changed, undone or redone; zone: the zone to make
+    // current (-1: leave it); structure: zones were added, removed, moved
+    // or renamed.
+    void LineSet(int zone, bool structure);
+    // A new line in place of the old (New, Open, Adopt).
+    void Replaced();
+    // The line came to match its file, or ceased to.
+    void ModifiedChanged();
+
+private:
+    void Replace(TLine line, const QString& path, const QString& origin);
+    void Set(const TLine& line, int zone);
+    void RememberRecent(const QString& path);
+
+    TLine line_;
+    QString path_;
+    QString origin_; // where an untitled line came from
+    QUndoStack* undoStack_;
+    int typing_ = 0; // the run of keystrokes in one field now going on
+    std::string typingKey_;
+};
+
+// Whether two lines have the same zones, by name, in the same order.
+bool SameZones(const TLine& a, const TLine& b);

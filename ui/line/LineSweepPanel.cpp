@@ -1,0 +1,353 @@
+#include "ui/line/LineSweepPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/NumberText.h"
+#include "ui/common/ChartView.h"
+#include "ui/line/BackgroundJob.h"
+#include "ui/line/LineDocument.h"
+#include "ui/line/LineParts.h"
+#include "ui/line/LineWidgets.h"
+#include "ui/line/LineWindowFields.h"
+
+namespace {
+
+// A sweep of thousands of points redraws its chart this often as they come
+// in, not once a point.
+constexpr int ChartIntervalMs = 100;
+
+// The keys a sweep may vary on this line, in the order of the file.
+std::vector<std::string> SweepKeys(const TLine& line)
+{
+    std::vector<std::string> keys;
+    for (const TLineKey& key : WireKeys())
+        keys.push_back(std::string("wire.") + key.Name);
+    for (const TLineKey& key : MaterialKeys())
+        keys.push_back(std::string("material.") + key.Name);
+    for (const TZone& zone : line.Zones) {
+        for (const TLineKey& key : ZoneKeys())
+            keys.push_back("zone." + zone.Name + "." + key.Name);
+        for (const TLineKey& key : OptionalZoneKeys())
+            if (std::string_view(key.Name) != "air_speed" || zone.CoefficientModel == TCoefficientModel::CrossFlow)
+                keys.push_back("zone." + zone.Name + "." + key.Name);
+    }
+    if (line.Solver.Scheme == TScheme::Classic)
+        keys.push_back("solver.increment");
+    return keys;
+}
+
+// A range to start from: the value now, halved and half as much again (an
+// emissivity over its whole range, a temperature 50 degrees either way).
+std::pair<QString, QString> StartingRange(const TLine& line, const std::string& key)
+{
+    TLine probe = line;
+    TQuantityKind kind = TQuantityKind::Length;
+    const TQuantity* quantity = FindQuantity(probe, key, &kind);
+    if (!quantity)
+        return {};
+    if (kind == TQuantityKind::Emissivity)
+        return {QStringLiteral("0"), QStringLiteral("1")};
+    const TUnit& unit = quantity->Unit ? *quantity->Unit : NumberUnit(kind);
+    const double value = ValueIn(*quantity, unit);
+    auto text = [&](double number) {
+        return Text(SignificantText(number, 6)) + QLatin1Char(' ') + UnitText(unit);
+    };
+    if (kind == TQuantityKind::Temperature)
+        return {text(value - 50), text(value + 50)};
+    return {text(value / 2), text(value * 1.5)};
+}
+
+} // namespace
+
+TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::optional<double>()> target,
+                                 QWidget* parent)
+    : QWidget(parent), document_(document), target_(std::move(target))
+{
+    Named<QWidget>(this, LinePart::SweepPage);
+    job_ = Named(new TBackgroundJob([this](const QString& reason) { Failed(reason); }, this), LinePart::SweepJob);
+    chartTimer_.setSingleShot(true);
+    chartTimer_.setInterval(ChartIntervalMs);
+    connect(&chartTimer_, &QTimer::timeout, this, [this] { ShowSweep(); });
+
+    const TLinePart<QComboBox>* keys[] = {&LinePart::SweepKey, &LinePart::SweepSecondKey};
+    const TLinePart<QLineEdit>* froms[] = {&LinePart::SweepFrom, &LinePart::SweepSecondFrom};
+    const TLinePart<QLineEdit>* tos[] = {&LinePart::SweepTo, &LinePart::SweepSecondTo};
+    const TLinePart<QSpinBox>* counts[] = {&LinePart::SweepCount, &LinePart::SweepSecondCount};
+    auto* grid = new QGridLayout;
+    auto* firstCaption = new QLabel(QStringLiteral("&Key:"), this);
+    AddRange(grid, 0, firstCaption, ranges_[0]);
+    firstCaption->setBuddy(ranges_[0].Key);
+    secondCheck_ = Named(new QCheckBox(QStringLiteral("A&nd:"), this), LinePart::SweepSecond);
+    secondCheck_->setToolTip(QStringLiteral("A second key, for a grid of every pair of values"));
+    AddRange(grid, 1, secondCheck_, ranges_[1]);
+    for (std::size_t row = 0; row < ranges_.size(); ++row) {
+        Named(ranges_[row].Key, *keys[row]);
+        Named(ranges_[row].From, *froms[row]);
+        Named(ranges_[row].To, *tos[row]);
+        Named(ranges_[row].Count, *counts[row]);
+    }
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+    auto enableSecond = [this](bool on) {
+        const TRange& second = ranges_[1];
+        for (QWidget* widget : std::initializer_list<QWidget*>{second.Key, second.From, second.To, second.Count})
+            widget->setEnabled(on);
+    };
+    enableSecond(false);
+    connect(secondCheck_, &QCheckBox::toggled, this, enableSecond);
+
+    QHBoxLayout* runLine = BuildRun();
+    QStackedWidget* views = BuildViews();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(grid);
+    layout->addLayout(runLine);
+    layout->addWidget(status_);
+    layout->addWidget(views, 1);
+
+    connect(runButton_, &QPushButton::clicked, this, [this] { Start(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(exportButton_, &QPushButton::clicked, this, &TLineSweepPanel::ExportRequested);
+}
+
+void TLineSweepPanel::AddRange(QGridLayout* grid, int row, QWidget* first, TRange& range)
+{
+    QComboBox* key = range.Key = new QComboBox(this);
+    // Long keys are cut short in the box and whole in its list.
+    key->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    key->setMinimumContentsLength(16);
+    key->setToolTip(QStringLiteral("The key of the line to vary"));
+    QLineEdit* from = range.From = new QLineEdit(this);
+    QLineEdit* to = range.To = new QLineEdit(this);
+    from->setPlaceholderText(QStringLiteral("from"));
+    to->setPlaceholderText(QStringLiteral("to"));
+    from->setToolTip(QStringLiteral("The first value: a number and its unit, or a number in SI (°C)"));
+    to->setToolTip(QStringLiteral("The last value, in the unit of the first"));
+    for (QLineEdit* edit : {from, to})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0.00000 W/(m\u00B2\u00B7K)")) + 12);
+    range.Count = new QSpinBox(this);
+    range.Count->setRange(1, 1000);
+    range.Count->setSuffix(QStringLiteral(" values"));
+    range.Count->setValue(row == 0 ? 21 : 11);
+    range.Count->setToolTip(QStringLiteral("How many values, evenly spaced"));
+    grid->addWidget(first, row, 0);
+    grid->addWidget(key, row, 1);
+    grid->addWidget(from, row, 2);
+    grid->addWidget(new QLabel(QStringLiteral("to"), this), row, 3);
+    grid->addWidget(to, row, 4);
+    grid->addWidget(range.Count, row, 5);
+    connect(key, &QComboBox::currentTextChanged, this, [this, key, from, to](const QString& chosen) {
+        key->setToolTip(chosen);
+        if (chosen.isEmpty())
+            return;
+        const auto [low, high] = StartingRange(document_.Line(), chosen.toStdString());
+        from->setText(low);
+        to->setText(high);
+        from->setCursorPosition(0);
+        to->setCursorPosition(0);
+    });
+}
+
+QHBoxLayout* TLineSweepPanel::BuildRun()
+{
+    auto* runLine = new QHBoxLayout;
+    runButton_ = Named(new QPushButton(QStringLiteral("Run sweep"), this), LinePart::SweepRun);
+    cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel"), this), LinePart::SweepCancel);
+    cancelButton_->setEnabled(false);
+    exportButton_ = Named(new QPushButton(QStringLiteral("E&xport CSV…"), this), LinePart::SweepExport);
+    exportButton_->setEnabled(false);
+    progress_ = Named(new QProgressBar(this), LinePart::SweepProgress);
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    status_ = Named(new QLabel(this), LinePart::SweepStatus);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    runLine->addWidget(runButton_);
+    runLine->addWidget(cancelButton_);
+    runLine->addWidget(progress_, 1);
+    runLine->addWidget(exportButton_);
+    return runLine;
+}
+
+QStackedWidget* TLineSweepPanel::BuildViews()
+{
+    views_ = Named(new QStackedWidget(this), LinePart::SweepViews);
+    chartView_ = Named(new TChartView(views_), LinePart::SweepChart);
+    mapView_ = Named(new TColourMapView(views_), LinePart::SweepMap);
+    // The sweep's controls above it must not make the window taller than the line's chart does.
+    chartView_->setMinimumSize(300, 120);
+    mapView_->setMinimumSize(300, 120);
+    views_->addWidget(chartView_);
+    views_->addWidget(mapView_);
+    return views_;
+}
+
+void TLineSweepPanel::FillKeys(bool refill)
+{
+    const std::vector<std::string> keys = SweepKeys(document_.Line());
+    for (const TRange& range : ranges_) {
+        QComboBox* combo = range.Key;
+        const QString current = combo->currentText();
+        QStringList items;
+        for (const std::string& key : keys)
+            items << Text(key);
+        {
+            const QSignalBlocker blocker(combo);
+            combo->clear();
+            combo->addItems(items);
+        }
+        const int keep = static_cast<int>(items.indexOf(current));
+        const QString preferred =
+            &range == &ranges_[0] ? QStringLiteral("wire.speed") : QStringLiteral("wire.diameter");
+        const int chosen = keep >= 0 ? keep : std::max(0, static_cast<int>(items.indexOf(preferred)));
+        combo->setCurrentIndex(chosen);
+        if (keep < 0 || refill)
+            emit combo->currentTextChanged(combo->currentText());
+    }
+}
+
+bool TLineSweepPanel::ReadAxis(const TRange& range, TLineSweepRequest& request)
+{
+    const QString composed = QStringLiteral("%1=%2:%3:%4")
+                                 .arg(range.Key->currentText(), range.From->text().trimmed(), range.To->text().trimmed())
+                                 .arg(range.Count->value());
+    std::string error;
+    std::optional<TLineSweepAxis> axis = ReadLineSweep(Local(composed), document_.Line(), error);
+    if (!axis) {
+        // The reader names the option it was given; here the fields are in view.
+        const std::string prefix = "--sweep " + Local(composed) + ": ";
+        if (error.rfind(prefix, 0) == 0)
+            error = error.substr(prefix.size());
+        status_->setText(range.Key->currentText() + QStringLiteral(": ") + Text(error));
+        return false;
+    }
+    request.Axes.push_back(std::move(*axis));
+    return true;
+}
+
+bool TLineSweepPanel::Start()
+{
+    if (job_->Running())
+        return false;
+    TLineSweepRequest request;
+    request.Base = document_.Line();
+    request.Target = target_();
+    if (!ReadAxis(ranges_[0], request))
+        return false;
+    if (secondCheck_->isChecked()) {
+        if (ranges_[1].Key->currentText() == ranges_[0].Key->currentText()) {
+            status_->setText(QStringLiteral("The two keys must differ"));
+            return false;
+        }
+        if (!ReadAxis(ranges_[1], request))
+            return false;
+    }
+    const std::size_t total = LineSweepSize(request);
+    if (total > MaxLineSweepRuns) {
+        status_->setText(QStringLiteral("A sweep runs at most %1 combinations").arg(MaxLineSweepRuns));
+        return false;
+    }
+    sweep_ = {request, std::vector<std::optional<TLineSweepPoint>>(total)};
+    views_->setCurrentWidget(request.Axes.size() > 1 ? static_cast<QWidget*>(mapView_) : chartView_);
+    progress_->setRange(0, static_cast<int>(total));
+    progress_->setValue(0);
+    status_->setText(QStringLiteral("Running %1 marches on every core…").arg(total));
+    runButton_->setEnabled(false);
+    cancelButton_->setEnabled(true);
+    exportButton_->setEnabled(false);
+    ShowSweep();
+    Run(request, total);
+    return true;
+}
+
+void TLineSweepPanel::Run(const TLineSweepRequest& request, std::size_t total)
+{
+    job_->Start([this, request, total](const TJobRun& run) {
+        const std::size_t delivered = RunLineSweep(
+            request,
+            [this, &run](std::size_t index, const TLineSweepPoint& point) {
+                run.Deliver([this, index, point] { Arrived(index, point); });
+            },
+            [this, &run](std::size_t completed, std::size_t) {
+                run.Deliver([this, completed] { progress_->setValue(static_cast<int>(completed)); });
+            },
+            &run.StopFlag());
+        run.Deliver([this, delivered, total] { Finish(delivered, total); });
+    });
+}
+
+void TLineSweepPanel::Arrived(std::size_t index, const TLineSweepPoint& point)
+{
+    if (index < sweep_.Points.size())
+        sweep_.Points[index] = point;
+    if (!chartTimer_.isActive())
+        chartTimer_.start();
+}
+
+void TLineSweepPanel::Finish(std::size_t delivered, std::size_t total)
+{
+    runButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    exportButton_->setEnabled(delivered > 0);
+    status_->setText(delivered < total ? QStringLiteral("Cancelled: %1 of %2 marches shown").arg(delivered).arg(total)
+                                       : QStringLiteral("%1 marches").arg(total));
+    chartTimer_.stop();
+    ShowSweep();
+}
+
+void TLineSweepPanel::Failed(const QString& reason)
+{
+    const auto delivered = static_cast<std::size_t>(std::count_if(
+        sweep_.Points.begin(), sweep_.Points.end(), [](const auto& point) { return point.has_value(); }));
+    runButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    exportButton_->setEnabled(delivered > 0);
+    status_->setText(QStringLiteral("The sweep could not be worked out: %1 (%2 of %3 marches shown)")
+                         .arg(reason)
+                         .arg(delivered)
+                         .arg(sweep_.Points.size()));
+    chartTimer_.stop();
+    ShowSweep();
+}
+
+void TLineSweepPanel::Cancel()
+{
+    job_->RequestStop();
+    cancelButton_->setEnabled(false);
+    status_->setText(QStringLiteral("Cancelling: the marches under way finish first…"));
+}
+
+void TLineSweepPanel::RequestStop() { job_->RequestStop(); }
+
+bool TLineSweepPanel::Running() const { return job_->Running(); }
+
+void TLineSweepPanel::ShowSweep()
+{
+    if (sweep_.Request.Axes.size() > 1)
+        mapView_->SetMap(LineSweepMap(sweep_));
+    else
+        chartView_->SetChart(LineSweepChart(sweep_));
+}
+
+bool TLineSweepPanel::WritePicture(const QString& name, ChartFormat format, QSize size, QString& reason) const
+{
+    if (views_->currentWidget() == mapView_)
+        return WriteChartFile(mapView_->CurrentMap(), size, format, name, reason);
+    return WriteChartFile(chartView_->CurrentChart(), size, format, name, reason);
+}
