@@ -10,7 +10,7 @@
 #include "line/LineMarch.h"
 #include "tests/core/FibreLine.h"
 #include "tests/core/LineTestSupport.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 
 namespace {

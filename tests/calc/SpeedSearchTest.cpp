@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/NumberText.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/DecimalSymbol.h"
 #include "report/ResultFile.h"
 #include "run/RunSequence.h"
-#include "tests/core/ReferenceModel.h"
-#include "tests/core/TestSupport.h"
+#include "tests/run/ReferenceModel.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "calc/Target.h"
 #include "run/AnswerText.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/March.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "calc/ExactSolution.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/March.h"
 

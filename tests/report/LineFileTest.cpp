@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "line/MaterialLibrary.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/SameLine.h"
 

@@ -1,4 +1,4 @@
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <fstream>
 #include <iterator>

@@ -8,7 +8,7 @@
 
 #include "calc/ExactSolution.h"
 #include "tests/core/LineTestSupport.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

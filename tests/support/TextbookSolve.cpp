@@ -1,4 +1,4 @@
-#include "tests/core/TextbookSolve.h"
+#include "tests/support/TextbookSolve.h"
 
 #include <cfenv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "linalg/LinEq.h"
-#include "tests/core/TextbookSolve.h"
+#include "tests/support/TextbookSolve.h"
 #include "tests/support/SameBits.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "platform/DecimalSymbol.h"
 #include "run/InputChecks.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

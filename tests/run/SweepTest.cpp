@@ -4,7 +4,7 @@
 #include "calc/March.h"
 #include "run/AnswerText.h"
 #include "run/Sweep.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/DecimalSymbol.h"
 #include "platform/TextFile.h"
 #include "report/ResultFile.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ProcessProbes.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "line/LineMarch.h"
 #include "line/MaterialLibrary.h"
 #include "tests/core/LineTestSupport.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "run/LineAnswerText.h"
 #include "tests/core/FibreLine.h"
 #include "tests/core/LineTestSupport.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

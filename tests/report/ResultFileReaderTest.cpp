@@ -14,7 +14,7 @@
 #include "report/ResultFile.h"
 #include "report/ResultFileReader.h"
 #include "run/InputChecks.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/TextLines.h"
 

@@ -16,7 +16,7 @@
 #include "report/ResultFile.h"
 #include "run/Calculate.h"
 #include "run/RunSequence.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ProcessProbes.h"
 
 namespace fs = std::filesystem;

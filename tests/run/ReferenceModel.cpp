@@ -1,11 +1,11 @@
-#include "tests/core/ReferenceModel.h"
+#include "tests/run/ReferenceModel.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
-#include "tests/core/TextbookSolve.h"
+#include "tests/support/TextbookSolve.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "line/LineExact.h"
 #include "report/ResultFile.h"
 #include "tests/core/LineTestSupport.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "report/ResultFile.h"
 #include "platform/DecimalSymbol.h"
 #include "run/Calculate.h"
-#include "tests/core/ReferenceModel.h"
-#include "tests/core/TestSupport.h"
+#include "tests/run/ReferenceModel.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/March.h"
 #include "tests/support/SameBits.h"
 

@@ -3,7 +3,7 @@
 #include "platform/MessageSink.h"
 #include "report/FixedNotation.h"
 #include "run/RunSequence.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
