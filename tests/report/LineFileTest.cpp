@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "line/MaterialLibrary.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ExampleLines.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/SameLine.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -1059,7 +1060,7 @@ TEST_F(LineFileOnDisk, NamesTheFileItCannotRead)
 TEST(LineFileWriter, WritesTheExampleLinesByteForByte)
 {
     for (const char* name : {"fibre", "pe-monofilament", "steel-rod"}) {
-        const std::filesystem::path example = std::filesystem::path(VORELDA_EXAMPLES) / (std::string(name) + ".toml");
+        const std::filesystem::path example = ExampleLinePath(name);
         const TLineFileReading reading = ReadLineFile(example.string());
         ASSERT_TRUE(reading.Line) << LineProblemText(example.string(), reading.Problem);
         const std::filesystem::path written =
