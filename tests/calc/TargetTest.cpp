@@ -121,7 +121,13 @@ TEST_F(MarchCrossingTest, EachQuantityReadsItsColumn)
     const auto table = March(c);
     for (const TargetQuantity quantity : TargetQuantities) {
         SCOPED_TRACE(TargetQuantityName(quantity));
-        const OneBasedArray<double, MaxRows> column = TableColumn(*table, c.Layers, quantity);
+        // The column read from the table here: the axis is node 1, the
+        // surface node N + 1, the mean TAV.
+        OneBasedArray<double, MaxRows> column{};
+        for (int i = 1; i <= table->RowCount; ++i)
+            column[i] = quantity == TargetQuantity::Mean   ? table->TAV[i]
+                        : quantity == TargetQuantity::Axis ? table->T[i][1]
+                                                           : table->T[i][c.Layers + 1];
         const TTargetCrossing crossing = FindTargetCrossing(*table, c, quantity, 60.0);
         ASSERT_TRUE(crossing.Reached);
         int row = 1;

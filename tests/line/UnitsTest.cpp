@@ -198,7 +198,8 @@ TEST(UnitNumbers, TheMinuteIsTheHandConversionsBitForBit)
         EXPECT_EQ(Units::PerMinute(x), x * 60.0) << x;
         EXPECT_EQ(Units::PerSecond(x), x / 60.0) << x;
     }
-    EXPECT_STREQ(Units::MetrePerMinute.Spelling, "m/min");
+    // The conversion belongs to the unit a text "m/min" reads to.
+    EXPECT_EQ(FindUnit(TQuantityKind::Speed, "m/min"), &Units::MetrePerMinute);
 }
 
 } // namespace

@@ -96,7 +96,11 @@ TEST_P(ReadsWhatTheWriterWrote, ValuesRoundedAsTheFileShowsThem)
     ASSERT_EQ(contents.ValueTexts.size(), 11u);
     EXPECT_EQ(contents.ValueTexts[0], FixedNotation(c.Density, 5, 2, s));
 
-    const OneBasedArray<int, 11> columns = ColumnNodes(c.Layers);
+    // The file's eleven columns are the nodes at the tenths of the radius:
+    // column k (1 to 11) is node (k - 1) N / 10 + 1, rounded down.
+    OneBasedArray<int, 11> columns{};
+    for (int k = 1; k <= 11; ++k)
+        columns[k] = (k - 1) * c.Layers / 10 + 1;
     EXPECT_EQ(contents.Columns.items, columns.items);
     ASSERT_EQ(static_cast<int>(contents.Rows.size()), table->RowCount);
     for (int r = 1; r <= table->RowCount; ++r) {

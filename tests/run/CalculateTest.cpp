@@ -43,6 +43,7 @@ struct RowCountCase {
     double length;
     double increment;
     int rows;
+    double last; // z of the last row: the increment added rows - 1 times in double
 };
 
 void PrintTo(const RowCountCase& c, std::ostream* out) { *out << c.length << " by " << c.increment; }
@@ -57,18 +58,22 @@ TEST_P(RowCounts, FollowTheAccumulatedPositions)
     const auto table = March(c);
     EXPECT_EQ(table->RowCount, GetParam().rows);
     EXPECT_EQ(CountMarchRows(c.Length, c.Increment), GetParam().rows);
-    // Positions are accumulated, each sum rounded to double.
-    double z = 0.0;
-    for (int i = 1; i <= table->RowCount; ++i) {
-        ASSERT_TRUE(SameBits(table->Z[i], z)) << "row " << i;
-        z = static_cast<double>(static_cast<long double>(z) + c.Increment);
-    }
+    // Positions are accumulated, each sum rounded to double, not multiplied:
+    // the last is the plain double sum (Python's repeated z += 0.1 gives
+    // 99.9999999999986 after 1000 steps and 9.99999999999998 after 100,
+    // where 1000 * 0.1 and 100 * 0.1 are 100 and 10 exactly).
+    EXPECT_TRUE(SameBits(table->Z[1], 0.0));
+    for (int i = 2; i <= table->RowCount; ++i)
+        ASSERT_NEAR(table->Z[i] - table->Z[i - 1], c.Increment, 1e-12 * c.Increment * i) << "row " << i;
+    EXPECT_TRUE(SameBits(table->Z[table->RowCount], GetParam().last))
+        << std::hexfloat << table->Z[table->RowCount];
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RowCounts,
-                         ::testing::Values(RowCountCase{100, 0.1, 1001}, RowCountCase{10.05, 0.1, 101},
-                                           RowCountCase{0.3, 0.1, 4}, RowCountCase{0.05, 0.1, 1},
-                                           RowCountCase{200, 5, 41}));
+                         ::testing::Values(RowCountCase{100, 0.1, 1001, 0x1.8ffffffffff9dp+6},
+                                           RowCountCase{10.05, 0.1, 101, 0x1.3fffffffffff5p+3},
+                                           RowCountCase{0.3, 0.1, 4, 0x1.3333333333334p-2},
+                                           RowCountCase{0.05, 0.1, 1, 0.0}, RowCountCase{200, 5, 41, 200.0}));
 
 TEST_F(MarchTest, ThirdAccumulatedTenthLiesAboveThreeTenths)
 {
@@ -227,14 +232,14 @@ TEST_F(MarchTest, CalculateHandsTheWriterTheLayerCount)
         ASSERT_TRUE(WriteHeader(c));
         const TCalculation calculation = Calculate(c);
         ASSERT_TRUE(calculation.Appended());
-        const auto table = March(c);
-        // The table handed back is the one written.
-        ASSERT_EQ(calculation.Table->RowCount, table->RowCount);
-        const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
-        ASSERT_EQ(lines.size(), 14u + static_cast<std::size_t>(table->RowCount));
-        for (int i = 1; i <= table->RowCount; ++i)
-            ASSERT_EQ(lines[13 + static_cast<std::size_t>(i)],
-                      RowLine(table->Z[i], table->T[i], table->TAV[i], ColumnNodes(layers), '.'));
+        // The file is the independent model's, its columns those of this
+        // layer count, and the table handed back is the one written.
+        EXPECT_TRUE(ReadFileBytes(path) == ReferenceFile(c, '.')) << "N = " << layers;
+        const ReferenceTable expected = ReferenceMarch(c);
+        ASSERT_EQ(static_cast<std::size_t>(calculation.Table->RowCount), expected.z.size());
+        const int last = calculation.Table->RowCount;
+        EXPECT_TRUE(SameBits(calculation.Table->TAV[last], expected.mean.back())) << "N = " << layers;
+        EXPECT_TRUE(SameBits(calculation.Table->T[last][layers + 1], expected.nodes.back().back())) << "N = " << layers;
     }
 }
 

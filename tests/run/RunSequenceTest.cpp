@@ -1,7 +1,7 @@
 #include <stdexcept>
+#include <string>
 
 #include "platform/MessageSink.h"
-#include "report/FixedNotation.h"
 #include "run/RunSequence.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,8 +26,12 @@ TEST_F(RunSequenceTest, DefaultRunWritesTheWholeFileThenCompletes)
     const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 14u + 41u);
     EXPECT_EQ(lines[14], "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0 190.0");
-    for (int row = 0; row < 41; ++row)
-        EXPECT_EQ(lines[14 + static_cast<std::size_t>(row)].substr(0, 5), FormatFixed(5, 1, 5.0 * row, '.'));
+    // Row k lies at z = 5 k cm, a whole number: its field is that number, ".0",
+    // set right in five characters ("  0.0", "  5.0", ..., "200.0").
+    for (int row = 0; row < 41; ++row) {
+        const std::string z = std::to_string(5 * row) + ".0";
+        EXPECT_EQ(lines[14 + static_cast<std::size_t>(row)].substr(0, 5), std::string(5 - z.size(), ' ') + z);
+    }
 }
 
 TEST_F(RunSequenceTest, RefusedRunWritesNothingAndDoesNotComplete)

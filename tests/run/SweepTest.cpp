@@ -58,8 +58,13 @@ TEST_F(SweepTest, HundredRunsAgreeLineByLineWithSingleRuns)
         SCOPED_TRACE(index);
         EXPECT_EQ(delivered.order[index], index);
         const TSweepLine& line = delivered.lines[index];
+        // The texts of this line by hand: the speed of row index / 10, the
+        // layers of column index % 10, the rest the defaults.
+        TFieldTexts texts = request.Base;
+        texts[SpeedField] = request.Axes[0].Texts[index / 10];
+        texts[LayersField] = request.Axes[1].Texts[index % 10];
         TInputConditions single;
-        const TCheckResult check = CheckConditions(single, SweepTexts(request, index));
+        const TCheckResult check = CheckConditions(single, texts);
         if (!check.Passed()) {
             ++refused;
             EXPECT_TRUE(line.Refused);
