@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliHarness.h"
+#include "tests/support/ExampleLines.h"
 #include "tests/support/TextLines.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const fs::path Fibre = fs::path(VORELDA_SOURCE) / "docs" / "lines" / "fibre.toml";
+const fs::path Fibre = FibreLinePath();
 
 class LineCliTest : public CliHarness {
 protected:

@@ -11,7 +11,7 @@
 
 #include "calc/March.h"
 #include "run/RunSequence.h"
-#include "tests/core/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
