@@ -18,7 +18,7 @@
 #include "plot/ChartExport.h"
 #include "plot/ColourMap.h"
 #include "plot/LineSweepCharts.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 #include "ui/line/LineSweepView.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "plot/ResultCharts.h"
 #include "run/InputChecks.h"
 #include "run/PathAnswers.h"
-#include "tests/core/FibreLine.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/FibreLine.h"
+#include "tests/support/LineTestSupport.h"
 
 namespace {
 

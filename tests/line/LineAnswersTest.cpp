@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/ExactSolution.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

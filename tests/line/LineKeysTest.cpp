@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "line/Line.h"
-#include "tests/core/FibreLine.h"
+#include "tests/support/FibreLine.h"
 
 namespace {
 

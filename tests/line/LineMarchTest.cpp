@@ -14,7 +14,7 @@
 #include "line/ClassicLine.h"
 #include "line/LineExact.h"
 #include "report/ResultFile.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 

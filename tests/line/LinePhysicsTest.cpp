@@ -10,7 +10,7 @@
 #include "line/LineAnswers.h"
 #include "line/LineMarch.h"
 #include "line/MaterialLibrary.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

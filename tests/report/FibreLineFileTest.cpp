@@ -8,7 +8,7 @@
 
 #include "line/LineKeys.h"
 #include "report/LineFile.h"
-#include "tests/core/FibreLine.h"
+#include "tests/support/FibreLine.h"
 #include "tests/support/ExampleLines.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/SameLine.h"

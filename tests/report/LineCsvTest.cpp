@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "line/LineMarch.h"
-#include "tests/core/FibreLine.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/FibreLine.h"
+#include "tests/support/LineTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SameBits.h"
 

@@ -10,8 +10,8 @@
 #include "calc/ExactSolution.h"
 #include "line/Units.h"
 #include "run/LineAnswerText.h"
-#include "tests/core/FibreLine.h"
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/FibreLine.h"
+#include "tests/support/LineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "line/LineAnswers.h"
 #include "line/LineMarch.h"
-#include "tests/core/FibreLine.h"
+#include "tests/support/FibreLine.h"
 #include "tests/support/SameBits.h"
 #include "tests/support/TestSupport.h"
 

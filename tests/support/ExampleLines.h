@@ -8,5 +8,5 @@
 // docs/lines/NAME.toml.
 std::filesystem::path ExampleLinePath(std::string_view name);
 
-// docs/lines/fibre.toml: the line that tests/core/FibreLine.h builds in code.
+// docs/lines/fibre.toml: the line that tests/support/FibreLine.h builds in code.
 std::filesystem::path FibreLinePath();

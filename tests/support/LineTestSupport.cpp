@@ -1,4 +1,4 @@
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
-#include "tests/core/FibreLine.h"
+#include "tests/support/FibreLine.h"
 
-#include "tests/core/LineTestSupport.h"
+#include "tests/support/LineTestSupport.h"
 
 TLine FibreLine()
 {
