@@ -1,5 +1,5 @@
 #pragma once
-// The tool's exit codes, documented in its manual page and the README.
+// The tool's exit codes, documented in its manual page and in docs/manual/the-tool.md.
 
 enum ExitCode : int {
     Success = 0,

@@ -29,7 +29,7 @@ enum class TQuantityKind {
 
 // A unit of a quantity: SI value = value * Factor + Offset.
 struct TUnit {
-    const char* Spelling; // as the README lists it
+    const char* Spelling; // as docs/manual/line-files.md lists it
     double Factor;
     double Offset;
 };
