@@ -24,6 +24,17 @@
 
 namespace {
 
+// The zone table's column of the coefficient, and of the emissivity.
+int CoefficientColumn() { return ZoneColumnOf(LineKeyOfForm(TLineTable::Zone, TKeyForm::Coefficient).Name); }
+
+int EmissivityColumn()
+{
+    for (const TZoneColumn& column : ZoneColumns())
+        if (column.Row->Kind == TQuantityKind::Emissivity)
+            return ZoneColumnOf(column.Key);
+    return -1;
+}
+
 const QString Fibre = QStringLiteral(VORELDA_SOURCE "/docs/lines/fibre.toml");
 
 void BM_LineWindowEditToPaintedChart(benchmark::State& state)
@@ -39,7 +50,7 @@ void BM_LineWindowEditToPaintedChart(benchmark::State& state)
     window.resize(1024, 700);
     window.AnswerNow();
     QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    const QModelIndex h = zones->index(1, CoefficientColumn());
     // Two values in turn, so that every edit is a change.
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
@@ -67,11 +78,11 @@ void BM_LineWindowEditToPaintedChartRadiating(benchmark::State& state)
     }
     TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
     const TChartView* chart = window.Part(LinePart::LineChart);
-    zones->setData(zones->index(2, ZoneColumnOf("emissivity")), QStringLiteral("0.001"), Qt::EditRole);
+    zones->setData(zones->index(2, EmissivityColumn()), QStringLiteral("0.001"), Qt::EditRole);
     window.resize(1024, 700);
     window.AnswerNow();
     QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
-    const QModelIndex h = zones->index(1, ZoneColumnOf("heat_transfer_coefficient"));
+    const QModelIndex h = zones->index(1, CoefficientColumn());
     const QString values[] = {QStringLiteral("700"), QStringLiteral("800")};
     int next = 0;
     for (auto _ : state) {

@@ -95,7 +95,8 @@ constexpr TLineKey Keys[] = {
      .Caption = "Speed", .Help = "The line speed", .Quantity = InMember<&TWire::Speed>()},
 
     {.Table = Material, .Name = "material", .Form = Library, .Caption = "Material",
-     .Help = "A library material whose values the line takes; a value given beside it overrides the library's"},
+     .Help = "Custom: the values typed below. A library material: its properties against temperature; a value "
+             "typed below replaces its table"},
     {.Table = Material, .Name = "density", .Form = Property, .Kind = Kind::Density, .Range = Positive,
      .Required = true, .SweepListed = true, .Caption = "Density", .Help = "The material's density",
      .Quantity = InMember<&TMaterial::Density>(), .PropertyTable = InTable<&TMaterial::DensityTable>()},
@@ -146,7 +147,7 @@ constexpr TLineKey Keys[] = {
      .Help = "Accurate: the error kept within the tolerance. Classic: the main window's march, with its layers "
              "and increment"},
     {.Table = Solver, .Name = "layers", .Form = Layers, .ClassicOnly = true, .Caption = "Layers",
-     .Help = "The classic scheme's layers across the radius, 3 to 100"},
+     .Help = "The classic scheme's layers, 3 to 100"},
     {.Table = Solver, .Name = "increment", .Kind = Kind::Length, .Range = Positive, .ClassicOnly = true,
      .SweepListed = true, .Caption = "Increment", .Help = "The classic scheme's axial increment, as in the main window",
      .Quantity = InMember<&TSolver::Increment>()},
@@ -156,8 +157,8 @@ constexpr TLineKey Keys[] = {
 };
 #pragma GCC diagnostic pop
 
-// The rows from the first to the last that match: the older lists, each a
-// run of neighbouring rows.
+// The rows from the first to the last that match: a table's, or a form's,
+// each a run of neighbouring rows.
 template <class Match>
 std::span<const TLineKey> Run(Match match)
 {
@@ -269,22 +270,4 @@ const TQuantity* QuantityOf(const TLineKey& key, const TLine& line, std::size_t 
 TQuantity* QuantityOf(const TLineKey& key, TLine& line, std::size_t zone)
 {
     return key.Quantity.Write ? key.Quantity.Write(line, zone, key.Kind) : nullptr;
-}
-
-std::span<const TLineKey> WireKeys() { return LineKeysOf(Wire); }
-std::span<const TLineKey> MaterialKeys()
-{
-    return Run([](const TLineKey& key) { return key.Form == Property; });
-}
-std::span<const TLineKey> OptionalMaterialKeys()
-{
-    return Run([](const TLineKey& key) { return key.Form == LatentHeat || key.Form == BandEnd; });
-}
-std::span<const TLineKey> ZoneKeys()
-{
-    return Run([](const TLineKey& key) { return key.Table == Zone && key.Required; });
-}
-std::span<const TLineKey> OptionalZoneKeys()
-{
-    return Run([](const TLineKey& key) { return key.Table == Zone && !key.Required && key.Quantity.Read; });
 }

@@ -109,13 +109,3 @@ TQuantity* QuantityOf(const TLineKey& key, TLine& line, std::size_t zone = 0);
 // The layers the classic scheme takes.
 inline constexpr int FewestLayers = 3;
 inline constexpr int MostLayers = 100;
-
-// The keys of a table as they were listed before the rows: the wire's; the
-// material's properties; its latent heat and band; the zone's three
-// required quantities; its optional ones (emissivity, surroundings, air
-// speed). Kept for code that has not moved to the rows.
-std::span<const TLineKey> WireKeys();
-std::span<const TLineKey> MaterialKeys();
-std::span<const TLineKey> OptionalMaterialKeys();
-std::span<const TLineKey> ZoneKeys();
-std::span<const TLineKey> OptionalZoneKeys();

@@ -23,6 +23,7 @@
 
 #include "EventLoopScript.h"
 #include "GuiTestSupport.h"
+#include "tests/support/ExampleLines.h"
 #include "platform/DecimalSymbol.h"
 #include "report/LineFile.h"
 #include "ui/main/Form1.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const QString Fibre = QStringLiteral(VORELDA_SOURCE "/docs/lines/fibre.toml");
+const QString Fibre = QString::fromStdString(FibreLinePath().string());
 
 QApplication& Application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "tests/support/ExampleLines.h"
 #include "platform/DecimalSymbol.h"
 #include "ui/line/LineWindow.h"
 #include "ui/line/LineZoneModel.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString Fibre = QStringLiteral(VORELDA_SOURCE "/docs/lines/fibre.toml");
+const QString Fibre = QString::fromStdString(FibreLinePath().string());
 
 QRect GlobalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 

@@ -39,6 +39,7 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "tests/support/ExampleLines.h"
 #include "calc/InputConditions.h"
 #include "line/LineAnswers.h"
 #include "platform/DecimalSymbol.h"
@@ -58,7 +59,7 @@
 
 namespace {
 
-const QString Fibre = QStringLiteral(VORELDA_SOURCE "/docs/lines/fibre.toml");
+const QString Fibre = QString::fromStdString(FibreLinePath().string());
 
 // Well above the few milliseconds a three-zone line takes, for a loaded machine.
 constexpr int AnswerTimeoutMs = 10000;
@@ -314,7 +315,7 @@ void LineWindowTest::aZoneEditChangesTheChartAndUndoGivesBackTheAnswersBitForBit
 // coefficient that constant, undoably.
 void LineWindowTest::aCorrelationShowsByNameAndANumberReplacesIt()
 {
-    QVERIFY(window->Open(QString::fromUtf8(VORELDA_SOURCE) + QStringLiteral("/docs/lines/steel-rod.toml")));
+    QVERIFY(window->Open(QString::fromStdString(ExampleLinePath("steel-rod").string())));
     WaitForAnswers();
     const QModelIndex h = Zones(*window)->index(0, Column("heat_transfer_coefficient"));
     QCOMPARE(Zones(*window)->data(h, Qt::DisplayRole).toString(),
@@ -767,7 +768,7 @@ void LineWindowTest::aSweepCancelsWithThePointsDone()
 {
     // The steel rod's nonlinear marches, so that the sweep is surely still
     // running when the first point has come in, however fast the machine.
-    QVERIFY(window->Open(QString::fromUtf8(VORELDA_SOURCE) + QStringLiteral("/docs/lines/steel-rod.toml")));
+    QVERIFY(window->Open(QString::fromStdString(ExampleLinePath("steel-rod").string())));
     WaitForAnswers();
     window->Part(LinePart::SweepKey)->setCurrentText(QStringLiteral("wire.speed"));
     window->Part(LinePart::SweepFrom)->setText(QStringLiteral("30 m/min"));

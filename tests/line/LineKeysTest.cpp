@@ -118,8 +118,9 @@ TEST(LineKeys, FindZonesByNameThenNumber)
 }
 
 // Keys differ within a table, each has a caption and help to show, and the
-// lists kept for the window are the rows they always were, in order.
-TEST(LineKeys, AreUniqueAndTheOlderListsKeepTheirOrder)
+// rows the window picks by their table, form and flags are the keys it
+// always showed, in order.
+TEST(LineKeys, AreUniqueAndTheWindowsSelectionsKeepTheirOrder)
 {
     std::set<std::pair<TLineTable, std::string>> seen;
     for (const TLineKey& key : LineKeys()) {
@@ -133,12 +134,28 @@ TEST(LineKeys, AreUniqueAndTheOlderListsKeepTheirOrder)
             list.emplace_back(key.Name);
         return list;
     };
+    auto picked = [](auto which) {
+        std::vector<std::string> list;
+        for (const TLineKey& key : LineKeys())
+            if (which(key))
+                list.emplace_back(key.Name);
+        return list;
+    };
     using Names = std::vector<std::string>;
-    EXPECT_EQ(names(WireKeys()), (Names{"diameter", "initial_temperature", "speed"}));
-    EXPECT_EQ(names(MaterialKeys()), (Names{"density", "specific_heat", "conductivity"}));
-    EXPECT_EQ(names(OptionalMaterialKeys()), (Names{"latent_heat", "solidus_temperature", "liquidus_temperature"}));
-    EXPECT_EQ(names(ZoneKeys()), (Names{"length", "heat_transfer_coefficient", "ambient_temperature"}));
-    EXPECT_EQ(names(OptionalZoneKeys()), (Names{"emissivity", "surroundings_temperature", "air_speed"}));
+    EXPECT_EQ(names(LineKeysOf(TLineTable::Wire)), (Names{"diameter", "initial_temperature", "speed"}));
+    EXPECT_EQ(picked([](const TLineKey& key) { return key.Form == TKeyForm::Property; }),
+              (Names{"density", "specific_heat", "conductivity"}));
+    EXPECT_EQ(picked([](const TLineKey& key) {
+                  return key.Form == TKeyForm::LatentHeat || key.Form == TKeyForm::BandEnd;
+              }),
+              (Names{"latent_heat", "solidus_temperature", "liquidus_temperature"}));
+    EXPECT_EQ(picked([](const TLineKey& key) { return key.Table == TLineTable::Zone && key.Required; }),
+              (Names{"length", "heat_transfer_coefficient", "ambient_temperature"}));
+    EXPECT_EQ(picked([](const TLineKey& key) {
+                  return key.Table == TLineTable::Zone && !key.Required && key.Quantity.Read;
+              }),
+              (Names{"emissivity", "surroundings_temperature", "air_speed"}));
+    EXPECT_EQ(picked([](const TLineKey& key) { return key.ClassicOnly && key.Quantity.Read; }), (Names{"increment"}));
     EXPECT_EQ(names(BandEnds()), (Names{"solidus_temperature", "liquidus_temperature"}));
 }
 

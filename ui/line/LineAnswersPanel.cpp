@@ -22,8 +22,9 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     auto* targetLine = new QHBoxLayout;
     targetEdit_ = Named(new QLineEdit(this), LinePart::Target);
     targetEdit_->setPlaceholderText(QStringLiteral("none"));
-    targetEdit_->setToolTip(QStringLiteral("A temperature to reach (°C, or with its unit): where the axis, the "
-                                           "surface and the mean first reach it"));
+    targetEdit_->setToolTip(QStringLiteral("A temperature to reach (%1, or with its unit): where the axis, the "
+                                           "surface and the mean first reach it")
+                                .arg(UnitText(NumberUnit(TQuantityKind::Temperature))));
     targetEdit_->setMaximumWidth(110);
     targetSign_ = Named(NewProblemSign(this), LinePart::TargetProblem);
     auto* targetCaption = new QLabel(QStringLiteral("Tar&get:"), this);

@@ -11,65 +11,74 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <utility>
 
 #include "line/MaterialLibrary.h"
-#include "platform/NumberText.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
 
 namespace {
 
-const TLineInputsPanel::FieldSpec WireFields[] = {
-    {"wire.diameter", "&Diameter:", "The wire's diameter"},
-    {"wire.initial_temperature", "&Initial temperature:", "The wire's uniform temperature where it enters the line"},
-    {"wire.speed", "S&peed:", "The line speed"},
-};
-const TLineInputsPanel::FieldSpec MaterialFields[] = {
-    {"material.density", "Densit&y:", "The material's density"},
-    {"material.specific_heat", "Specific &heat:", "The material's specific heat capacity"},
-    {"material.conductivity", "C&onductivity:", "The material's thermal conductivity"},
-};
-const TLineInputsPanel::FieldSpec IncrementField = {"solver.increment", "Increment:",
-                                   "The classic scheme's axial increment, as in the main window"};
+// The letter of each caption that Alt reaches, in the order of its group's
+// keys; a field past the end of its list underlines none.
+constexpr char WireMnemonics[] = {'D', 'I', 'p'};
+constexpr char PropertyMnemonics[] = {'y', 'h', 'o'};
+constexpr char LibraryMnemonic = 'M';
+constexpr char SchemeMnemonic = 'c';
+constexpr char ToleranceMnemonic = 'T';
+constexpr char LayersMnemonic = 'L';
 
-constexpr char ToleranceKey[] = "solver.tolerance";
-
-// "0.01" or "0.01 K": the tolerance is a temperature difference.
-std::optional<double> ReadTolerance(const QString& text)
+// The keys of the table that which picks, each with the next letter of
+// mnemonics.
+template <class Which>
+std::vector<TLineInputsPanel::FieldSpec> FieldsOf(TLineTable table, Which which, std::span<const char> mnemonics = {})
 {
-    std::string typed = text.trimmed().toStdString();
-    if (typed.size() > 1 && typed.back() == 'K') {
-        typed.pop_back();
-        while (!typed.empty() && typed.back() == ' ')
-            typed.pop_back();
-    }
-    double value = 0.0;
-    const auto [end, status] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
-    if (typed.empty() || status != std::errc() || end != typed.data() + typed.size() || !(value > 0) ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    std::vector<TLineInputsPanel::FieldSpec> fields;
+    for (const TLineKey& key : LineKeysOf(table))
+        if (which(key)) {
+            const char mnemonic = fields.size() < mnemonics.size() ? mnemonics[fields.size()] : '\0';
+            fields.push_back({&key, mnemonic});
+        }
+    return fields;
 }
 
-TPropertyTable& MaterialTable(TMaterial& material, std::size_t property)
+// The key's caption as a field's label shows it: its letter for Alt
+// marked, then a colon.
+QString CaptionText(const TLineKey& key, char mnemonic)
 {
-    TPropertyTable* tables[] = {&material.DensityTable, &material.SpecificHeatTable, &material.ConductivityTable};
-    return *tables[property];
+    QString caption = QString::fromUtf8(key.Caption);
+    const auto at = mnemonic ? caption.indexOf(QLatin1Char(mnemonic)) : -1;
+    if (at >= 0)
+        caption.insert(at, QLatin1Char('&'));
+    return caption + QLatin1Char(':');
 }
 
-const TPropertyTable& MaterialTable(const TMaterial& material, std::size_t property)
+const TLineKey& ToleranceKey() { return LineKeyOfForm(TLineTable::Solver, TKeyForm::Tolerance); }
+
+// The tolerance as the field shows it, always in kelvin.
+QString ToleranceText(double tolerance)
 {
-    const TPropertyTable* tables[] = {&material.DensityTable, &material.SpecificHeatTable, &material.ConductivityTable};
-    return *tables[property];
+    return QuantityFieldText(QuantityIn(tolerance, Units::KelvinDifference), ToleranceKey().Kind,
+                             TUnitSystem::AsWritten);
 }
+
+// "0.01" or "0.01 K": a positive temperature difference (ReadQuantityField
+// checks its range), none when the text is no such thing.
+std::optional<double> TypedTolerance(const QLineEdit* edit)
+{
+    const TFieldReading reading = ReadQuantityField(edit->text(), ToleranceKey().Kind);
+    return reading.Quantity ? std::optional(reading.Quantity->Si) : std::nullopt;
+}
+
+// Whatever the text lacks, the field asks for the one thing it takes.
+QString ToleranceUnread() { return QStringLiteral("expected a positive number of kelvin"); }
 
 } // namespace
 
 struct TLineInputsPanel::QuantityField {
-    std::string Key;
+    const TLineKey* Row = nullptr;
+    std::string Key; // its dotted key
     TQuantityKind Kind = TQuantityKind::Length;
     QString Caption;
     QString Help; // the field's tool tip
@@ -114,22 +123,24 @@ void TLineInputsPanel::AddFields(QWidget* group, QGridLayout* grid, int firstRow
 {
     int row = firstRow;
     for (const FieldSpec& described : specs) {
+        const TLineKey& key = *described.Key;
         auto field = std::make_unique<QuantityField>();
-        field->Key = described.Key;
-        TLine probe = document_.Line();
-        FindQuantity(probe, described.Key, &field->Kind);
-        field->Caption = QString::fromUtf8(described.Caption).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-        field->Edit = Named(new QLineEdit(group), LinePart::Field(described.Key));
+        field->Row = &key;
+        field->Key = DottedKey(key);
+        field->Kind = key.Kind;
+        field->Caption = QString::fromUtf8(key.Caption);
+        field->Edit = Named(new QLineEdit(group), LinePart::Field(field->Key));
         // Wide enough for the longest value a unit system shows.
         field->Edit->setMinimumWidth(field->Edit->fontMetrics().horizontalAdvance(
-                                         QStringLiteral("0.000349909 cal/(s\u00B7cm\u00B7\u00B0C)")) +
+                                         QStringLiteral("0.000349909 ") +
+                                         UnitText(Units::CaloriePerSecondCentimetreCelsius)) +
                                      12);
         field->Help = QStringLiteral("%1: a number and its unit (%2), or a number in %3")
-                          .arg(QString::fromUtf8(described.Help), Text(UnitListText(field->Kind)),
+                          .arg(QString::fromUtf8(key.Help), Text(UnitListText(field->Kind)),
                                UnitText(NumberUnit(field->Kind)));
         field->Edit->setToolTip(field->Help);
-        field->Sign = Named(NewProblemSign(group), LinePart::Problem(described.Key));
-        auto* caption = new QLabel(QString::fromUtf8(described.Caption), group);
+        field->Sign = Named(NewProblemSign(group), LinePart::Problem(field->Key));
+        auto* caption = new QLabel(CaptionText(key, described.Mnemonic), group);
         caption->setBuddy(field->Edit);
         grid->addWidget(caption, row, 0);
         grid->addWidget(field->Edit, row, 1);
@@ -146,7 +157,8 @@ QWidget* TLineInputsPanel::BuildWire()
 {
     auto* wire = new QGroupBox(QStringLiteral("Wire"), this);
     auto* wireGrid = new QGridLayout(wire);
-    AddFields(wire, wireGrid, 0, WireFields);
+    AddFields(wire, wireGrid, 0,
+              FieldsOf(TLineTable::Wire, [](const TLineKey& key) { return key.Quantity.Read; }, WireMnemonics));
     wireGrid->setColumnStretch(1, 1);
     return wire;
 }
@@ -159,13 +171,15 @@ QWidget* TLineInputsPanel::BuildMaterial()
     materialCombo_->addItem(QStringLiteral("custom"));
     for (const TLibraryMaterial& entry : MaterialLibrary())
         materialCombo_->addItem(QString::fromUtf8(entry.Name));
-    materialCombo_->setToolTip(QStringLiteral("Custom: the values typed below. A library material: its properties "
-                                              "against temperature; a value typed below replaces its table"));
-    auto* materialCaption = new QLabel(QStringLiteral("&Material:"), material);
+    const TLineKey& library = LineKeyOfForm(TLineTable::Material, TKeyForm::Library);
+    materialCombo_->setToolTip(QString::fromUtf8(library.Help));
+    auto* materialCaption = new QLabel(CaptionText(library, LibraryMnemonic), material);
     materialCaption->setBuddy(materialCombo_);
     materialGrid->addWidget(materialCaption, 0, 0);
     materialGrid->addWidget(materialCombo_, 0, 1);
-    AddFields(material, materialGrid, 1, MaterialFields);
+    AddFields(material, materialGrid, 1,
+              FieldsOf(TLineTable::Material, [](const TLineKey& key) { return key.Form == TKeyForm::Property; },
+                       PropertyMnemonics));
     materialGrid->setColumnStretch(1, 1);
     connect(materialCombo_, &QComboBox::currentIndexChanged, this, [this](int index) { MaterialChosen(index); });
     return material;
@@ -179,8 +193,9 @@ void TLineInputsPanel::MaterialChosen(int index)
     if (index <= 0) {
         // The values as they stand, constant: the library's tables go with its name.
         line.Material.Library.clear();
-        for (std::size_t k = 0; k < MaterialKeys().size(); ++k)
-            MaterialTable(line.Material, k) = {};
+        for (const TLineKey& key : LineKeysOf(TLineTable::Material))
+            if (key.PropertyTable.Write)
+                *key.PropertyTable.Write(line, 0) = {};
         document_.Change(std::move(line), QStringLiteral("Use custom values"));
         return;
     }
@@ -197,19 +212,21 @@ QWidget* TLineInputsPanel::BuildSolver()
     auto* solverGrid = new QGridLayout(solver);
     schemeCombo_ = Named(new QComboBox(solver), LinePart::Scheme);
     schemeCombo_->addItems({QStringLiteral("accurate"), QStringLiteral("classic")});
-    schemeCombo_->setToolTip(QStringLiteral("Accurate: the error kept within the tolerance. Classic: the main "
-                                            "window's march, with its layers and increment"));
-    auto* schemeCaption = new QLabel(QStringLiteral("S&cheme:"), solver);
+    const TLineKey& scheme = LineKeyOfForm(TLineTable::Solver, TKeyForm::Scheme);
+    schemeCombo_->setToolTip(QString::fromUtf8(scheme.Help));
+    auto* schemeCaption = new QLabel(CaptionText(scheme, SchemeMnemonic), solver);
     schemeCaption->setBuddy(schemeCombo_);
-    toleranceEdit_ = Named(new QLineEdit(solver), LinePart::Field(ToleranceKey));
-    toleranceEdit_->setToolTip(QStringLiteral("The largest error the accurate scheme's answers may have, in K"));
-    toleranceSign_ = Named(NewProblemSign(solver), LinePart::Problem(ToleranceKey));
-    auto* toleranceCaption = new QLabel(QStringLiteral("&Tolerance:"), solver);
+    const TLineKey& tolerance = ToleranceKey();
+    toleranceEdit_ = Named(new QLineEdit(solver), LinePart::Field(DottedKey(tolerance)));
+    toleranceEdit_->setToolTip(QString::fromUtf8(tolerance.Help));
+    toleranceSign_ = Named(NewProblemSign(solver), LinePart::Problem(DottedKey(tolerance)));
+    auto* toleranceCaption = new QLabel(CaptionText(tolerance, ToleranceMnemonic), solver);
     toleranceCaption->setBuddy(toleranceEdit_);
+    const TLineKey& layers = LineKeyOfForm(TLineTable::Solver, TKeyForm::Layers);
     layersSpin_ = Named(new QSpinBox(solver), LinePart::Layers);
-    layersSpin_->setRange(3, 100);
-    layersSpin_->setToolTip(QStringLiteral("The classic scheme's layers, 3 to 100"));
-    auto* layersCaption = new QLabel(QStringLiteral("&Layers:"), solver);
+    layersSpin_->setRange(FewestLayers, MostLayers);
+    layersSpin_->setToolTip(QString::fromUtf8(layers.Help));
+    auto* layersCaption = new QLabel(CaptionText(layers, LayersMnemonic), solver);
     layersCaption->setBuddy(layersSpin_);
     solverGrid->addWidget(schemeCaption, 0, 0);
     solverGrid->addWidget(schemeCombo_, 0, 1);
@@ -218,7 +235,10 @@ QWidget* TLineInputsPanel::BuildSolver()
     solverGrid->addWidget(toleranceSign_, 1, 2);
     solverGrid->addWidget(layersCaption, 2, 0);
     solverGrid->addWidget(layersSpin_, 2, 1);
-    AddFields(solver, solverGrid, 3, std::span(&IncrementField, 1));
+    // The classic scheme's quantities (its increment), which it alone reads.
+    AddFields(solver, solverGrid, 3, FieldsOf(TLineTable::Solver, [](const TLineKey& key) {
+                  return key.ClassicOnly && key.Quantity.Read;
+              }));
     solverGrid->setColumnStretch(1, 1);
     return solver;
 }
@@ -237,7 +257,7 @@ void TLineInputsPanel::ConnectSolver()
             return;
         TLine line = document_.Line();
         line.Solver.Layers = layers;
-        const int typing = document_.Typing("solver.layers");
+        const int typing = document_.Typing(DottedKey(LineKeyOfForm(TLineTable::Solver, TKeyForm::Layers)));
         document_.Change(std::move(line), QStringLiteral("Edit the layers"), -1, -1, typing);
     });
     connect(toleranceEdit_, &QLineEdit::textEdited, this, [this] { ToleranceEdited(); });
@@ -262,9 +282,9 @@ void TLineInputsPanel::ShowLine(bool units)
 
 void TLineInputsPanel::ShowFields(bool units)
 {
-    TLine line = document_.Line();
+    const TLine& line = document_.Line();
     for (auto& field : fields_) {
-        const TQuantity* quantity = FindQuantity(line, field->Key);
+        const TQuantity* quantity = QuantityOf(*field->Row, line);
         if (!quantity)
             continue;
         bool rewrite = false;
@@ -290,11 +310,11 @@ void TLineInputsPanel::ShowFields(bool units)
 void TLineInputsPanel::ShowSolver()
 {
     const TLine& line = document_.Line();
-    const std::optional<double> typedTolerance = ReadTolerance(toleranceEdit_->text());
+    const std::optional<double> typedTolerance = TypedTolerance(toleranceEdit_);
     const bool keepUnread = toleranceUnread_ && line.Solver.Tolerance == toleranceShown_;
     toleranceShown_ = line.Solver.Tolerance;
     if (!keepUnread && (!typedTolerance || *typedTolerance != line.Solver.Tolerance)) {
-        toleranceEdit_->setText(Text(ShortestText(line.Solver.Tolerance)) + QStringLiteral(" K"));
+        toleranceEdit_->setText(ToleranceText(line.Solver.Tolerance));
         toleranceUnread_ = false;
         SetWarning(toleranceSign_, {});
         MarkEdit(toleranceEdit_, false);
@@ -305,7 +325,7 @@ void TLineInputsPanel::ShowSolver()
     toleranceEdit_->setEnabled(!classic);
     layersSpin_->setEnabled(classic);
     for (auto& field : fields_)
-        if (field->Key == IncrementField.Key)
+        if (field->Row->ClassicOnly)
             field->Edit->setEnabled(classic);
 }
 
@@ -316,22 +336,21 @@ void TLineInputsPanel::ShowMaterial()
                             ? 0
                             : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
     materialCombo_->setCurrentIndex(std::max(library, 0));
-    for (auto& field : fields_)
-        for (std::size_t k = 0; k < MaterialKeys().size(); ++k) {
-            if (field->Key != std::string("material.") + MaterialKeys()[k].Name)
-                continue;
-            // A library's property follows its table: the field shows its value at 20 °C.
-            const bool tabulated = !MaterialTable(line.Material, k).Empty();
-            QPalette palette = field->Edit->palette();
-            palette.setColor(QPalette::Text, tabulated ? QColor(Qt::darkGray)
-                                                       : QApplication::palette(field->Edit).color(QPalette::Text));
-            field->Edit->setPalette(palette);
-            field->Edit->setToolTip(
-                tabulated ? field->Help + QStringLiteral("\n%1 at 20 °C: the property follows its table against "
-                                                         "temperature; a value typed replaces the table")
-                                              .arg(Text(line.Material.Library))
-                          : field->Help);
-        }
+    for (auto& field : fields_) {
+        if (!field->Row->PropertyTable.Read)
+            continue;
+        // A library's property follows its table: the field shows its value at 20 °C.
+        const bool tabulated = !field->Row->PropertyTable.Read(line, 0)->Empty();
+        QPalette palette = field->Edit->palette();
+        palette.setColor(QPalette::Text, tabulated ? QColor(Qt::darkGray)
+                                                   : QApplication::palette(field->Edit).color(QPalette::Text));
+        field->Edit->setPalette(palette);
+        field->Edit->setToolTip(
+            tabulated ? field->Help + QStringLiteral("\n%1 at 20 %2: the property follows its table against "
+                                                     "temperature; a value typed replaces the table")
+                                          .arg(Text(line.Material.Library), QString::fromUtf8(Units::CelsiusText))
+                      : field->Help);
+    }
 }
 
 void TLineInputsPanel::FieldEdited(QuantityField& field)
@@ -351,17 +370,16 @@ void TLineInputsPanel::FieldEdited(QuantityField& field)
     SetWarning(field.Sign, field.LineProblem);
     MarkEdit(field.Edit, !field.LineProblem.isEmpty());
     TLine line = document_.Line();
-    const TQuantity* now = FindQuantity(line, field.Key);
+    const TQuantity* now = QuantityOf(*field.Row, std::as_const(line));
     if (now && SameQuantity(*now, *reading.Quantity)) {
         if (wasUnread)
             emit AnswersWanted();
         return;
     }
-    *FindQuantity(line, field.Key) = *reading.Quantity;
+    *QuantityOf(*field.Row, line) = *reading.Quantity;
     // A value typed for a library material's property replaces its table, as in the file.
-    for (std::size_t k = 0; k < MaterialKeys().size(); ++k)
-        if (field.Key == std::string("material.") + MaterialKeys()[k].Name)
-            MaterialTable(line.Material, k) = {};
+    if (field.Row->PropertyTable.Write)
+        *field.Row->PropertyTable.Write(line, 0) = {};
     const int typing = document_.Typing(field.Key);
     document_.Change(std::move(line), QStringLiteral("Edit ") + field.Caption.toLower(), -1, -1, typing);
 }
@@ -370,9 +388,9 @@ void TLineInputsPanel::ToleranceEdited()
 {
     if (showing_)
         return;
-    const std::optional<double> tolerance = ReadTolerance(toleranceEdit_->text());
+    const std::optional<double> tolerance = TypedTolerance(toleranceEdit_);
     toleranceUnread_ = !tolerance;
-    SetWarning(toleranceSign_, tolerance ? QString() : QStringLiteral("expected a positive number of kelvin"));
+    SetWarning(toleranceSign_, tolerance ? QString() : ToleranceUnread());
     MarkEdit(toleranceEdit_, !tolerance);
     if (!tolerance) {
         emit UnreadChanged();
@@ -384,7 +402,7 @@ void TLineInputsPanel::ToleranceEdited()
     }
     TLine line = document_.Line();
     line.Solver.Tolerance = *tolerance;
-    const int typing = document_.Typing(ToleranceKey);
+    const int typing = document_.Typing(DottedKey(ToleranceKey()));
     document_.Change(std::move(line), QStringLiteral("Edit the tolerance"), -1, -1, typing);
 }
 
@@ -397,7 +415,7 @@ void TLineInputsPanel::MarkProblem(const std::optional<TLineProblem>& problem)
         MarkEdit(field->Edit, !why.isEmpty());
     }
     if (!toleranceUnread_) {
-        const bool tolerance = problem && problem->Key == ToleranceKey;
+        const bool tolerance = problem && problem->Key == DottedKey(ToleranceKey());
         SetWarning(toleranceSign_, tolerance ? Text(problem->Message) : QString());
         MarkEdit(toleranceEdit_, tolerance);
     }
@@ -409,6 +427,6 @@ QString TLineInputsPanel::UnreadReason() const
         if (!field->Error.isEmpty())
             return field->Caption + QStringLiteral(": ") + field->Error;
     if (toleranceUnread_)
-        return QStringLiteral("Tolerance: expected a positive number of kelvin");
+        return QString::fromUtf8(ToleranceKey().Caption) + QStringLiteral(": ") + ToleranceUnread();
     return QString();
 }

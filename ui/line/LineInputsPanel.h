@@ -43,11 +43,11 @@ public:
     // field's caption; empty when every one reads.
     QString UnreadReason() const;
 
-    // A field of the wire, the material or the solver: its key, its caption, what it is.
+    // A field of the wire, the material or the solver: its key's row, whose
+    // caption and help it shows, and the caption's letter for Alt (none: 0).
     struct FieldSpec {
-        const char* Key;
-        const char* Caption;
-        const char* Help;
+        const TLineKey* Key;
+        char Mnemonic;
     };
 
 signals:

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,39 +32,71 @@ namespace {
 // in, not once a point.
 constexpr int ChartIntervalMs = 100;
 
-// The keys a sweep may vary on this line, in the order of the file.
+// Whether a sweep may vary the key on this line (zone: the zone of a zone's
+// key): a quantity, but not the latent heat and its band, nor the accurate
+// scheme's report interval; the air speed where the zone's cross-flow
+// correlation reads it; the classic scheme's own under that scheme.
+bool Sweepable(const TLineKey& key, const TLine& line, const TZone* zone)
+{
+    if (!key.Quantity.Read)
+        return false;
+    switch (key.Table) {
+    case TLineTable::Wire:
+        return true;
+    case TLineTable::Material:
+        return key.Form == TKeyForm::Property;
+    case TLineTable::Zone:
+        return key.Form != TKeyForm::CrossFlow || zone->CoefficientModel == TCoefficientModel::CrossFlow;
+    case TLineTable::Solver:
+        break;
+    }
+    return key.ClassicOnly && line.Solver.Scheme == TScheme::Classic;
+}
+
+// The keys a sweep may vary on this line, in the order of the file; a
+// zone's by its name, zone by zone.
 std::vector<std::string> SweepKeys(const TLine& line)
 {
+    const std::span<const TLineKey> zoneKeys = LineKeysOf(TLineTable::Zone);
     std::vector<std::string> keys;
-    for (const TLineKey& key : WireKeys())
-        keys.push_back(std::string("wire.") + key.Name);
-    for (const TLineKey& key : MaterialKeys())
-        keys.push_back(std::string("material.") + key.Name);
-    for (const TZone& zone : line.Zones) {
-        for (const TLineKey& key : ZoneKeys())
-            keys.push_back("zone." + zone.Name + "." + key.Name);
-        for (const TLineKey& key : OptionalZoneKeys())
-            if (std::string_view(key.Name) != "air_speed" || zone.CoefficientModel == TCoefficientModel::CrossFlow)
-                keys.push_back("zone." + zone.Name + "." + key.Name);
+    for (const TLineKey& key : LineKeys()) {
+        if (key.Table != TLineTable::Zone) {
+            if (Sweepable(key, line, nullptr))
+                keys.push_back(DottedKey(key));
+        } else if (&key == &zoneKeys.front()) {
+            for (const TZone& zone : line.Zones)
+                for (const TLineKey& zoneKey : zoneKeys)
+                    if (Sweepable(zoneKey, line, &zone))
+                        keys.push_back(std::string(TableName(TLineTable::Zone)) + "." + zone.Name + "." + zoneKey.Name);
+        }
     }
-    if (line.Solver.Scheme == TScheme::Classic)
-        keys.push_back("solver.increment");
     return keys;
+}
+
+// The wire's key of a quantity, to offer first.
+QString WireKeyOf(TQuantityKind kind)
+{
+    for (const TLineKey& key : LineKeysOf(TLineTable::Wire))
+        if (key.Kind == kind)
+            return Text(DottedKey(key));
+    return {};
 }
 
 // A range to start from: the value now, halved and half as much again (an
 // emissivity over its whole range, a temperature 50 degrees either way).
-std::pair<QString, QString> StartingRange(const TLine& line, const std::string& key)
+// An absent quantity starts from 0 in its SI unit.
+std::pair<QString, QString> StartingRange(const TLine& line, const std::string& dotted)
 {
-    TLine probe = line;
-    TQuantityKind kind = TQuantityKind::Length;
-    const TQuantity* quantity = FindQuantity(probe, key, &kind);
-    if (!quantity)
+    const std::optional<TKeyInLine> found = FindLineKey(line, dotted);
+    if (!found || !found->Key->Quantity.Read)
         return {};
+    const TQuantityKind kind = found->Key->Kind;
+    const TQuantity* held = QuantityOf(*found->Key, line, found->Zone);
+    const TQuantity quantity = held ? *held : QuantityFromSi(0.0, kind);
     if (kind == TQuantityKind::Emissivity)
         return {QStringLiteral("0"), QStringLiteral("1")};
-    const TUnit& unit = quantity->Unit ? *quantity->Unit : NumberUnit(kind);
-    const double value = ValueIn(*quantity, unit);
+    const TUnit& unit = quantity.Unit ? *quantity.Unit : NumberUnit(kind);
+    const double value = ValueIn(quantity, unit);
     auto text = [&](double number) {
         return Text(SignificantText(number, 6)) + QLatin1Char(' ') + UnitText(unit);
     };
@@ -136,7 +169,8 @@ void TLineSweepPanel::AddRange(QGridLayout* grid, int row, QWidget* first, TRang
     QLineEdit* to = range.To = new QLineEdit(this);
     from->setPlaceholderText(QStringLiteral("from"));
     to->setPlaceholderText(QStringLiteral("to"));
-    from->setToolTip(QStringLiteral("The first value: a number and its unit, or a number in SI (°C)"));
+    from->setToolTip(QStringLiteral("The first value: a number and its unit, or a number in SI (%1)")
+                         .arg(UnitText(NumberUnit(TQuantityKind::Temperature))));
     to->setToolTip(QStringLiteral("The last value, in the unit of the first"));
     for (QLineEdit* edit : {from, to})
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0.00000 W/(m\u00B2\u00B7K)")) + 12);
@@ -213,8 +247,9 @@ void TLineSweepPanel::FillKeys(bool refill)
             combo->addItems(items);
         }
         const int keep = static_cast<int>(items.indexOf(current));
+        // The speed first, then the diameter.
         const QString preferred =
-            &range == &ranges_[0] ? QStringLiteral("wire.speed") : QStringLiteral("wire.diameter");
+            WireKeyOf(&range == &ranges_[0] ? TQuantityKind::Speed : TQuantityKind::Length);
         const int chosen = keep >= 0 ? keep : std::max(0, static_cast<int>(items.indexOf(preferred)));
         combo->setCurrentIndex(chosen);
         if (keep < 0 || refill)

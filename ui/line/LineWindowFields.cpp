@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "calc/InputFields.h"
+#include "line/ClassicLine.h"
 
 namespace {
 

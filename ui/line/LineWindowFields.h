@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "line/ClassicLine.h"
 #include "line/Line.h"
 
 // TUnitSystem and ShownUnit are line/Units's; what follows are the window's
@@ -38,8 +37,6 @@ bool SameQuantity(const TQuantity& a, const TQuantity& b);
 // one of the quantity's units, or a bare number in its number unit; out of
 // the quantity's range is an error too.
 TFieldReading ReadQuantityField(const QString& text, TQuantityKind kind);
-
-// The main window's run as a line is line/ClassicLine.h's LineOfConditions.
 
 // A new window's line: one zone of air at the main window's defaults.
 TLine DefaultLine();

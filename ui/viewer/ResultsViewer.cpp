@@ -25,6 +25,7 @@
 
 #include "calc/InputFields.h"
 #include "calc/March.h"
+#include "line/ClassicLine.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "report/FixedNotation.h"
@@ -33,7 +34,6 @@
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "ui/line/LineWindow.h"
-#include "ui/line/LineWindowFields.h"
 #include "ui/common/WindowPlacement.h"
 
 namespace {
