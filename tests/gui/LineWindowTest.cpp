@@ -157,6 +157,7 @@ private slots:
     void zoneCommandsUndoAndRedo_data();
     void zoneCommandsUndoAndRedo();
     void aSavedLineReadsBackTheSame();
+    void saveAsByItsKeysAsksForANameAndKeepsTheOpenFile();
     void anUnreadableFileSaysWhereAndTheLineStays_data();
     void anUnreadableFileSaysWhereAndTheLineStays();
     void aValueThatDoesNotReadIsMarkedInPlace_data();
@@ -412,6 +413,31 @@ void LineWindowTest::zoneCommandsUndoAndRedo()
     QVERIFY(SameResult(window->Answers()->Result, resultBefore));
     window->Part(LinePart::Redo)->trigger();
     QCOMPARE(shown(), names);
+}
+
+// Ctrl+Shift+S asks for a new name on every platform: where the platform
+// gives Save As no keys of its own, the press must not fall through to
+// Save and write over the file that is open.
+void LineWindowTest::saveAsByItsKeysAsksForANameAndKeepsTheOpenFile()
+{
+    const QString open = scratch->FilePath(QStringLiteral("open.toml"));
+    QVERIFY(QFile::copy(FibreLinePath().c_str(), open));
+    QVERIFY(window->Open(open));
+    const QString before = FileText(open);
+    QVERIFY(SetCell(*window, 1, "length", QStringLiteral("1.2 m")));
+    QVERIFY(window->Modified());
+    const QString other = scratch->FilePath(QStringLiteral("other.toml"));
+    int asked = 0;
+    window->ChooseSaveFile = [&](const QString&, const QString&, const QString&) {
+        ++asked;
+        return other;
+    };
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(asked, 1);
+    QCOMPARE(window->Path(), other);
+    QCOMPARE(FileText(open), before);
+    QVERIFY(!window->Modified());
 }
 
 void LineWindowTest::aSavedLineReadsBackTheSame()

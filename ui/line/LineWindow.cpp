@@ -117,8 +117,13 @@ void TLineWindow::BuildMenus()
     FillRecentMenu();
     Named(file->addAction(QStringLiteral("&Save"), this, [this] { Save(); }), LinePart::Save)
         ->setShortcut(QKeySequence::Save);
+    // Some platforms give Save As no keys; Ctrl+Shift+S would then fall
+    // through to Save and write over the open file.
+    QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    if (saveAsKeys.isEmpty())
+        saveAsKeys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
     Named(file->addAction(QStringLiteral("Save &As…"), this, [this] { SaveAs(); }), LinePart::SaveAs)
-        ->setShortcut(QKeySequence::SaveAs);
+        ->setShortcuts(saveAsKeys);
     file->addSeparator();
     Named(file->addAction(QStringLiteral("Export &chart…"), this, [this] { ExportChart(); }), LinePart::ExportChart)
         ->setToolTip(QStringLiteral("The chart of the tab shown, as SVG or PNG"));
