@@ -37,7 +37,7 @@ struct TUnit {
 namespace Units {
 
 // The degree Celsius as every text writes it.
-inline constexpr char CelsiusText[] = "\xC2\xB0" "C";
+inline constexpr char CelsiusText[] = "\u00B0C";
 
 // The units of each quantity, its SI unit first. A quantity points at one of
 // these, so a unit is compared by address.
@@ -46,13 +46,13 @@ inline constexpr TUnit Speeds[] = {{"m/s", 1.0, 0.0}, {"m/min", 1.0 / 60.0, 0.0}
 inline constexpr TUnit Temperatures[] = {{"K", 1.0, 0.0}, {CelsiusText, 1.0, KelvinAtZeroCelsius}};
 inline constexpr TUnit Densities[] = {{"kg/m3", 1.0, 0.0}, {"g/cm3", 1000.0, 0.0}};
 // cal/(g °C) = 4.1868 J / (0.001 kg K)
-inline constexpr TUnit SpecificHeats[] = {{"J/(kg K)", 1.0, 0.0}, {"cal/(g \xC2\xB0" "C)", JoulesPerCalorie * 1000.0, 0.0}};
+inline constexpr TUnit SpecificHeats[] = {{"J/(kg K)", 1.0, 0.0}, {"cal/(g \u00B0C)", JoulesPerCalorie * 1000.0, 0.0}};
 // cal/(s cm °C) = 4.1868 W / (0.01 m K)
 inline constexpr TUnit Conductivities[] = {{"W/(m K)", 1.0, 0.0},
-                                           {"cal/(s cm \xC2\xB0" "C)", JoulesPerCalorie * 100.0, 0.0}};
+                                           {"cal/(s cm \u00B0C)", JoulesPerCalorie * 100.0, 0.0}};
 // cal/(cm2 s °C) = 4.1868 W / (1e-4 m2 K)
 inline constexpr TUnit Coefficients[] = {{"W/(m2 K)", 1.0, 0.0},
-                                         {"cal/(cm2 s \xC2\xB0" "C)", JoulesPerCalorie * 10000.0, 0.0}};
+                                         {"cal/(cm2 s \u00B0C)", JoulesPerCalorie * 10000.0, 0.0}};
 // cal/g = 4.1868 J / 0.001 kg
 inline constexpr TUnit LatentHeats[] = {{"J/kg", 1.0, 0.0}, {"kJ/kg", 1000.0, 0.0}, {"J/g", 1000.0, 0.0},
                                         {"cal/g", JoulesPerCalorie * 1000.0, 0.0}};

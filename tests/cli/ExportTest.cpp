@@ -130,7 +130,7 @@ TEST_F(ExportTest, FromAnExistingFileTabulatesItsElevenColumnsAndLeavesItAlone)
     ASSERT_EQ(lines.size(), 41u + 2u);
     const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(header.size(), 13u);
-    EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
+    EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\u00B0C)");
     EXPECT_EQ(lines[1], "0,190,190,190,190,190,190,190,190,190,190,190,190");
     EXPECT_TRUE(fs::exists(folder_ / "curves.svg"));
 }

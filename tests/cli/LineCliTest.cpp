@@ -40,7 +40,7 @@ TEST_F(LineCliTest, TableAccuracyAndZoneEnds)
     EXPECT_EQ(result.err, "");
     const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GT(lines.size(), 35u);
-    EXPECT_EQ(lines[0], " z (m)  zone     axis (\xC2\xB0" "C)  surface (\xC2\xB0" "C)  mean (\xC2\xB0" "C)  error (K)");
+    EXPECT_EQ(lines[0], " z (m)  zone     axis (\u00B0C)  surface (\u00B0C)  mean (\u00B0C)  error (K)");
     EXPECT_EQ(lines[1], "0.0000  air gap    190.000       190.000    190.000          0");
     // Ten rows a zone and the start; then the accuracy and the three ends.
     EXPECT_TRUE(Contains(lines[31], "3.0000  air")) << lines[31];
@@ -57,7 +57,7 @@ TEST_F(LineCliTest, TargetAndExact)
 {
     const CliResult result = Run({"--line=" + Fibre.string(), "--target=40", "--exact"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "\nmean reaches 40 \xC2\xB0" "C at z = ")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "\nmean reaches 40 \u00B0C at z = ")) << result.out;
     EXPECT_TRUE(Contains(result.out, "in zone 2 \"trough\"")) << result.out;
     EXPECT_TRUE(Contains(result.out, "exact series beside the march")) << result.out;
     // Every settled row's departure is within the 0.01 K tolerance.
@@ -79,11 +79,11 @@ TEST_F(LineCliTest, SolvesTheTroughLengthAndTheSpeed)
 {
     const CliResult length = Run({"--line=" + Fibre.string(), "--target=30", "--solve=length:trough"});
     ASSERT_EQ(length.exitCode, 0) << length.err;
-    EXPECT_TRUE(Contains(length.out, "shortest zone 2 \"trough\" for the mean to reach 30 \xC2\xB0" "C by its end: "))
+    EXPECT_TRUE(Contains(length.out, "shortest zone 2 \"trough\" for the mean to reach 30 \u00B0C by its end: "))
         << length.out;
     const CliResult speed = Run({"--line=" + Fibre.string(), "--target=40", "--solve=speed"});
     ASSERT_EQ(speed.exitCode, 0) << speed.err;
-    EXPECT_TRUE(Contains(speed.out, "fastest line speed for the mean to reach 40 \xC2\xB0" "C within the line: "))
+    EXPECT_TRUE(Contains(speed.out, "fastest line speed for the mean to reach 40 \u00B0C within the line: "))
         << speed.out;
 }
 
@@ -95,7 +95,7 @@ TEST_F(LineCliTest, SweepsAnyKeyOfTheFile)
     ASSERT_EQ(table.exitCode, 0) << table.err;
     const std::vector<std::string> lines = SplitLines(table.out, "\n");
     ASSERT_EQ(lines.size(), 4u) << table.out; // the header and three points
-    EXPECT_EQ(lines[0].rfind("zone.trough.heat_transfer_coefficient  axis (\xC2\xB0" "C)  surface", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("zone.trough.heat_transfer_coefficient  axis (\u00B0C)  surface", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("                         400 W/(m2 K)  ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3].rfind("                        1200 W/(m2 K)  ", 0), 0u) << lines[3];
     // A stronger trough leaves the wire colder at the line's end.
@@ -105,7 +105,7 @@ TEST_F(LineCliTest, SweepsAnyKeyOfTheFile)
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     const std::vector<std::string> rows = SplitLines(csv.out, "\r\n");
     ASSERT_EQ(rows.size(), 3u) << csv.out;
-    EXPECT_EQ(rows[0], "wire.speed (m/min),axis (\xC2\xB0" "C),surface (\xC2\xB0" "C),mean (\xC2\xB0" "C),error (K),note");
+    EXPECT_EQ(rows[0], "wire.speed (m/min),axis (\u00B0C),surface (\u00B0C),mean (\u00B0C),error (K),note");
     EXPECT_EQ(rows[1].rfind("60,", 0), 0u);
     EXPECT_EQ(rows[2].rfind("120,", 0), 0u);
 }

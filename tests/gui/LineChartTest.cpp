@@ -35,7 +35,7 @@ TZone Zone(const char* name, double metres, double coefficient, double ambient)
     zone.Name = name;
     zone.Length = QuantityFromSi(metres, TQuantityKind::Length);
     zone.HeatTransferCoefficient = QuantityFromSi(coefficient, TQuantityKind::HeatTransferCoefficient);
-    zone.AmbientTemperature = In(ambient, TQuantityKind::Temperature, "\xC2\xB0" "C");
+    zone.AmbientTemperature = In(ambient, TQuantityKind::Temperature, "\u00B0C");
     return zone;
 }
 
@@ -100,7 +100,7 @@ const std::vector<LayoutLine>& LayoutLines()
                         Marched(FibreWith({Zone("quench", 0.2, 800, 20), Zone("air", 1.0, 25, 25)}), 187.0),
                         QLatin1Char('.')});
         TLine heating = FibreWith({Zone("oven", 0.4, 60, 300), Zone("air", 0.6, 20, 25)});
-        heating.Wire.InitialTemperature = In(20.0, TQuantityKind::Temperature, "\xC2\xB0" "C");
+        heating.Wire.InitialTemperature = In(20.0, TQuantityKind::Temperature, "\u00B0C");
         made.push_back({"heating", Marched(heating, 150.0), QLatin1Char(',')});
         return made;
     }();

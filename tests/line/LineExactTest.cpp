@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const Celsius = "\xC2\xB0" "C";
+const char* const Celsius = "\u00B0C";
 
 // The window's defaults (a 0.142 mm monofilament at 66 m/min, 190 C into
 // 28 C) with the coefficient that gives biot and the length that reaches
@@ -32,7 +32,7 @@ void AddZone(TLine& line, double length, double coefficient, double ambient)
     TZone zone;
     zone.Name = "zone " + std::to_string(line.Zones.size() + 1);
     zone.Length = In(length, TQuantityKind::Length, "cm");
-    zone.HeatTransferCoefficient = In(coefficient, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)");
+    zone.HeatTransferCoefficient = In(coefficient, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \u00B0C)");
     zone.AmbientTemperature = In(ambient, TQuantityKind::Temperature, Celsius);
     line.Zones.push_back(zone);
 }

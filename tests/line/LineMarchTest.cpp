@@ -172,7 +172,7 @@ TEST_P(AccurateAcrossZones, AgreesWithTheExactSeries)
         const auto& [length, h, ambient] = GetParam().zones[k];
         line.Zones.push_back(ConvectiveZone("zone " + std::to_string(k + 1), QuantityFromSi(length, TQuantityKind::Length),
                               QuantityFromSi(h, TQuantityKind::HeatTransferCoefficient),
-                              In(ambient, TQuantityKind::Temperature, "\xC2\xB0" "C")));
+                              In(ambient, TQuantityKind::Temperature, "\u00B0C")));
     }
     const TLineResult result = MarchLine(line);
     ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
@@ -219,7 +219,7 @@ TEST(LineControl, StepsCrowdAtEachZoneStartAndTheRowsAreTheTables)
     TLine line = BiotFourierLine(1.0, 0.5, 0.01);
     line.Zones.push_back(ConvectiveZone("water", QuantityFromSi(0.06, TQuantityKind::Length),
                                         QuantityFromSi(20000.0, TQuantityKind::HeatTransferCoefficient),
-                                        In(15.0, TQuantityKind::Temperature, "\xC2\xB0" "C")));
+                                        In(15.0, TQuantityKind::Temperature, "\u00B0C")));
     const TLineResult result = MarchLine(line);
     ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
     const std::vector<TReportPoint> points = ReportPoints(line);
@@ -335,7 +335,7 @@ TEST_F(LineClassic, TheWindowsConditionsComeBackFromTheirLineAsWritten)
     EXPECT_EQ(line.Solver.Scheme, TScheme::Classic);
     EXPECT_EQ(line.Wire.Diameter.Unit, FindUnit(TQuantityKind::Length, "cm"));
     EXPECT_EQ(line.Zones.front().HeatTransferCoefficient.Unit,
-              FindUnit(TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)"));
+              FindUnit(TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \u00B0C)"));
     EXPECT_EQ(LineOfConditions(c, TScheme::Accurate).Solver.Scheme, TScheme::Accurate);
 
     const TClassicConditions back = ConditionsOfLine(line);
@@ -368,8 +368,8 @@ TEST_F(LineClassic, TheSecondZoneTakesOverAtItsStart)
     TZone trough = line.Zones.front();
     trough.Name = "trough";
     trough.Length = In(100.0, TQuantityKind::Length, "cm");
-    trough.HeatTransferCoefficient = In(0.02, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \xC2\xB0" "C)");
-    trough.AmbientTemperature = In(20.0, TQuantityKind::Temperature, "\xC2\xB0" "C");
+    trough.HeatTransferCoefficient = In(0.02, TQuantityKind::HeatTransferCoefficient, "cal/(cm2 s \u00B0C)");
+    trough.AmbientTemperature = In(20.0, TQuantityKind::Temperature, "\u00B0C");
     line.Zones.push_back(trough);
     const TLineResult two = MarchLine(line);
 

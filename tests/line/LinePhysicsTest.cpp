@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Celsius = "\xC2\xB0" "C";
+const char* const Celsius = "\u00B0C";
 
 TPropertyTable Flat(double value) { return {{250.0, 900.0}, {value, value}}; }
 

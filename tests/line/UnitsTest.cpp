@@ -38,20 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"Metres", " 1.5 m ", TQuantityKind::Length, 1.5},
         UnitCase{"MetresPerMinute", "66 m/min", TQuantityKind::Speed, 1.1},
         UnitCase{"CentimetresPerSecond", "110 cm/s", TQuantityKind::Speed, 1.1},
-        UnitCase{"DegreesCelsius", "190 \xC2\xB0" "C", TQuantityKind::Temperature, 463.15},
+        UnitCase{"DegreesCelsius", "190 \u00B0C", TQuantityKind::Temperature, 463.15},
         UnitCase{"DegreesCelsiusOneSign", "-40 \xE2\x84\x83", TQuantityKind::Temperature, 233.15},
         UnitCase{"Kelvin", "300 K", TQuantityKind::Temperature, 300.0},
         UnitCase{"GramsPerCubicCentimetre", "1.05 g/cm3", TQuantityKind::Density, 1050.0},
         UnitCase{"SuperscriptThree", "7850 kg/m\xC2\xB3", TQuantityKind::Density, 7850.0},
         // 0.4 cal/(g C) = 0.4 * 4.1868 J / 0.001 kg K = 1674.72 J/(kg K)
-        UnitCase{"CaloriesPerGram", "0.4 cal/(g \xC2\xB0" "C)", TQuantityKind::SpecificHeat, 1674.72},
+        UnitCase{"CaloriesPerGram", "0.4 cal/(g \u00B0C)", TQuantityKind::SpecificHeat, 1674.72},
         UnitCase{"JoulesWithMiddleDot", "1675 J/(kg\xC2\xB7K)", TQuantityKind::SpecificHeat, 1675.0},
         // 0.00035 cal/(s cm C) = 0.00035 * 4.1868 / 0.01 = 0.146538 W/(m K)
         UnitCase{"CaloriesPerSecondCentimetre", "0.00035 cal/(s cm \xE2\x84\x83)", TQuantityKind::Conductivity,
                  0.146538},
         UnitCase{"WattsPerMetreKelvin", "0.1465 W/(m K)", TQuantityKind::Conductivity, 0.1465},
         // 0.0039 cal/(cm2 s C) = 0.0039 * 4.1868 / 1e-4 = 163.2852 W/(m2 K)
-        UnitCase{"CaloriesPerSquareCentimetre", "0.0039 cal/(cm2 s \xC2\xB0" "C)",
+        UnitCase{"CaloriesPerSquareCentimetre", "0.0039 cal/(cm2 s \u00B0C)",
                  TQuantityKind::HeatTransferCoefficient, 163.2852},
         UnitCase{"WattsSuperscriptTwoDots", "800 W/(m\xC2\xB2\xC2\xB7K)", TQuantityKind::HeatTransferCoefficient, 800.0},
         UnitCase{"BlanksCollapsed", "15 W/(m2   K)", TQuantityKind::HeatTransferCoefficient, 15.0}),
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected a speed in m/s, m/min or cm/s: a number, then its unit, found \"fast\""},
         RefusalCase{"Infinite", "inf m", TQuantityKind::Length,
                     "expected a length in m, cm or mm: a number, then its unit, found \"inf m\""},
-        RefusalCase{"CalorieOfTheWrongQuantity", "0.4 cal/(g \xC2\xB0" "C)", TQuantityKind::Conductivity,
-                    "expected a thermal conductivity in W/(m K) or cal/(s cm \xC2\xB0" "C), found \"cal/(g \xC2\xB0"
+        RefusalCase{"CalorieOfTheWrongQuantity", "0.4 cal/(g \u00B0C)", TQuantityKind::Conductivity,
+                    "expected a thermal conductivity in W/(m K) or cal/(s cm \u00B0C), found \"cal/(g \xC2\xB0"
                     "C)\""}),
     CaseName());
 
@@ -125,17 +125,17 @@ TEST(UnitNames, AreTheUnitsTheirSpellingsRead)
         {&Units::MetrePerMinute, {TQuantityKind::Speed, "m/min"}},
         {&Units::Celsius, {TQuantityKind::Temperature, "\xE2\x84\x83"}},
         {&Units::GramPerCubicCentimetre, {TQuantityKind::Density, "g/cm\xC2\xB3"}},
-        {&Units::CaloriePerGramCelsius, {TQuantityKind::SpecificHeat, "cal/(g\xC2\xB7\xC2\xB0" "C)"}},
+        {&Units::CaloriePerGramCelsius, {TQuantityKind::SpecificHeat, "cal/(g\xC2\xB7\u00B0C)"}},
         {&Units::WattPerSquareMetreKelvin, {TQuantityKind::HeatTransferCoefficient, "W/(m\xC2\xB2\xC2\xB7K)"}},
         {&Units::KilojoulePerKilogram, {TQuantityKind::LatentHeat, "kJ/kg"}},
-        {&Units::CelsiusDifference, {TQuantityKind::TemperatureDifference, "\xC2\xB0" "C"}},
+        {&Units::CelsiusDifference, {TQuantityKind::TemperatureDifference, "\u00B0C"}},
     };
     for (const auto& [unit, spelt] : named) {
         const TQuantityReading reading = ReadQuantity("1 " + std::string(spelt.second), spelt.first);
         EXPECT_EQ(reading.Unit, unit) << spelt.second;
     }
     EXPECT_EQ(&NumberUnit(TQuantityKind::Temperature), &Units::Celsius);
-    EXPECT_EQ(std::string(Units::Celsius.Spelling), "\xC2\xB0" "C");
+    EXPECT_EQ(std::string(Units::Celsius.Spelling), "\u00B0C");
 }
 
 // Typed into a field or given to a sweep, a bare number is in the number
@@ -150,7 +150,7 @@ TEST(UnitReadings, TakeABareNumberWhereTheCallerDoes)
     const TQuantityReading tabbed = ReadQuantity("\t66\tm/min\t", TQuantityKind::Speed, TBareNumber::InNumberUnit);
     EXPECT_EQ(tabbed.Unit, &Units::MetrePerMinute);
     EXPECT_EQ(ReadQuantity("28", TQuantityKind::Temperature).Error,
-              "expected a temperature in K or \xC2\xB0" "C: \"28\" has no unit");
+              "expected a temperature in K or \u00B0C: \"28\" has no unit");
     EXPECT_EQ(ReadQuantity("inf", TQuantityKind::Length, TBareNumber::InNumberUnit).Error,
               "expected a length in m, cm or mm: a number, then its unit, found \"inf\"");
     EXPECT_EQ(Units::Trimmed(" \t a b\t "), "a b");
@@ -160,11 +160,11 @@ TEST(UnitReadings, TakeABareNumberWhereTheCallerDoes)
 // messages name the scale it is read on, as the tolerance's always have.
 TEST(UnitReadings, ADifferenceOfTemperaturesHasNoOffset)
 {
-    const TQuantityReading celsius = ReadQuantity("0.5 \xC2\xB0" "C", TQuantityKind::TemperatureDifference);
+    const TQuantityReading celsius = ReadQuantity("0.5 \u00B0C", TQuantityKind::TemperatureDifference);
     ASSERT_TRUE(celsius.Si);
     EXPECT_EQ(*celsius.Si, 0.5);
     EXPECT_EQ(ReadQuantity("fine", TQuantityKind::TemperatureDifference).Error,
-              "expected a temperature in K or \xC2\xB0" "C: a number, then its unit, found \"fine\"");
+              "expected a temperature in K or \u00B0C: a number, then its unit, found \"fine\"");
     EXPECT_EQ(std::string(QuantityName(TQuantityKind::TemperatureDifference)), "temperature difference");
 }
 
@@ -174,7 +174,7 @@ TEST(UnitTexts, ShowUnitsAsPeopleReadThem)
 {
     EXPECT_EQ(UnitDisplayText(Units::WattPerSquareMetreKelvin), "W/(m\xC2\xB2\xC2\xB7K)");
     EXPECT_EQ(UnitDisplayText(Units::CaloriePerSquareCentimetreSecondCelsius),
-              "cal/(cm\xC2\xB2\xC2\xB7s\xC2\xB7\xC2\xB0" "C)");
+              "cal/(cm\xC2\xB2\xC2\xB7s\xC2\xB7\u00B0C)");
     EXPECT_EQ(UnitDisplayText(Units::KilogramPerCubicMetre), "kg/m\xC2\xB3");
     const TQuantity speed = QuantityIn(66.0, Units::MetrePerMinute);
     EXPECT_EQ(QuantityShownText(speed, TQuantityKind::Speed, TUnitSystem::AsWritten, 6), "66 m/min");
@@ -182,7 +182,7 @@ TEST(UnitTexts, ShowUnitsAsPeopleReadThem)
     // 0.1465 W/(m K) / 418.68 = 0.000349909... cal/(s cm °C)
     const TQuantity conductivity = QuantityIn(0.1465, Units::WattPerMetreKelvin);
     EXPECT_EQ(QuantityShownText(conductivity, TQuantityKind::Conductivity, TUnitSystem::Calories, 6),
-              "0.000349909 cal/(s\xC2\xB7" "cm\xC2\xB7\xC2\xB0" "C)");
+              "0.000349909 cal/(s\xC2\xB7" "cm\xC2\xB7\u00B0C)");
     EXPECT_EQ(QuantityShownText(QuantityFromSi(0.8, TQuantityKind::Emissivity), TQuantityKind::Emissivity,
                                 TUnitSystem::Calories, 6),
               "0.8");

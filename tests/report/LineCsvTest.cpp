@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string Celsius = "\xC2\xB0" "C";
+const std::string Celsius = "\u00B0C";
 
 // The fields of one CSV line, read as a spreadsheet reads them: a quoted
 // field ends at a lone quote, and a doubled quote inside it is one quote.

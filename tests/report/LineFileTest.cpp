@@ -849,7 +849,7 @@ TLine AwkwardLine()
     line.Zones[0].Name = "2";
     line.Zones[1].Name = "zone 2";
     TZone third = line.Zones[1];
-    third.Name = "\"quoted\" \\ tab\t new\nline \x7F \xC2\xB0" "C";
+    third.Name = "\"quoted\" \\ tab\t new\nline \x7F \u00B0C";
     third.HeatTransferCoefficient = QuantityIn(-0.0, UnitsOf(TQuantityKind::HeatTransferCoefficient).front());
     line.Zones.push_back(third);
     line.Solver.Tolerance = 0.1 + 0.2;

@@ -320,8 +320,8 @@ TEST_P(CsvTest, RunCsvHoldsEveryNodeBitForBit)
     const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(static_cast<int>(header.size()), c.Layers + 3);
     EXPECT_EQ(header.front(), "Z (cm)");
-    EXPECT_EQ(header[1], "node 1 r=0 cm (\xC2\xB0" "C)");
-    EXPECT_EQ(header.back(), "TAV (\xC2\xB0" "C)");
+    EXPECT_EQ(header[1], "node 1 r=0 cm (\u00B0C)");
+    EXPECT_EQ(header.back(), "TAV (\u00B0C)");
     for (int r = 1; r <= table->RowCount; ++r) {
         const std::vector<std::string> fields = SplitAt(lines[static_cast<std::size_t>(r)], ",");
         ASSERT_EQ(static_cast<int>(fields.size()), c.Layers + 3) << "row " << r;
@@ -341,8 +341,8 @@ TEST_F(ReaderTest, CsvHeaderNamesEachNodeAndItsRadius)
     auto table = std::make_unique<TResultTable>();
     MarchTable(c, *table);
     const std::vector<std::string> header = SplitAt(RunCsv(c, *table)[0], ",");
-    EXPECT_EQ(header[2], "node 2 r=0.00071 cm (\xC2\xB0" "C)");
-    EXPECT_EQ(header[11], "node 11 r=0.0071 cm (\xC2\xB0" "C)");
+    EXPECT_EQ(header[2], "node 2 r=0.00071 cm (\u00B0C)");
+    EXPECT_EQ(header[11], "node 11 r=0.0071 cm (\u00B0C)");
 }
 
 TEST_F(ReaderTest, CsvOfAFileHasItsElevenColumnsAndSaysWhichNodes)
@@ -357,8 +357,8 @@ TEST_F(ReaderTest, CsvOfAFileHasItsElevenColumnsAndSaysWhichNodes)
     ASSERT_EQ(lines.size(), contents.Rows.size() + 1);
     const std::vector<std::string> header = SplitAt(lines[0], ",");
     ASSERT_EQ(header.size(), 13u);
-    EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\xC2\xB0" "C)");
-    EXPECT_EQ(header[11], "T11 file column = node 101 of 101 r=0.0071 cm (\xC2\xB0" "C)");
+    EXPECT_EQ(header[2], "T2 file column = node 11 of 101 r=0.00071 cm (\u00B0C)");
+    EXPECT_EQ(header[11], "T11 file column = node 101 of 101 r=0.0071 cm (\u00B0C)");
     for (std::size_t r = 0; r < contents.Rows.size(); ++r) {
         const std::vector<std::string> fields = SplitAt(lines[r + 1], ",");
         ASSERT_EQ(fields.size(), 13u);

@@ -92,7 +92,7 @@ TEST(LineQuestion, CrossingsAndTheirTextsAgreeWithTheSingleZoneSeries)
         EXPECT_NEAR(crossing.Z * 100.0, exact.Z, 0.01);
         EXPECT_EQ(crossing.Zone, 0);
         const std::string& text = reply.CrossingTexts[k];
-        EXPECT_EQ(text.rfind(std::string(LineQuantityName(quantity)) + " reaches 60 \xC2\xB0" "C", 0), 0u) << text;
+        EXPECT_EQ(text.rfind(std::string(LineQuantityName(quantity)) + " reaches 60 \u00B0C", 0), 0u) << text;
         // Four figures of metres: within half of the last of them, and the tolerance.
         EXPECT_NEAR(NumberAfter(text, "at z = "), exact.Z / 100.0, 0.00005 + 0.0001) << text;
         EXPECT_NEAR(NumberAfter(text, ", t = "), exact.Time, 0.00005 + 0.0001) << text;
@@ -102,7 +102,7 @@ TEST(LineQuestion, CrossingsAndTheirTextsAgreeWithTheSingleZoneSeries)
     query.Target = 20.0;
     const TLineReply below = AnswerLine(d.line, query, '.');
     EXPECT_FALSE(below.Crossings[static_cast<std::size_t>(TLineQuantity::Mean)].Reached);
-    EXPECT_EQ(below.CrossingTexts.front(), "mean does not reach 20 \xC2\xB0" "C within the line (2.000 m)");
+    EXPECT_EQ(below.CrossingTexts.front(), "mean does not reach 20 \u00B0C within the line (2.000 m)");
 }
 
 // The exact curves and the rows beside the march, on the one-zone line and

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string Celsius = "\xC2\xB0" "C";
+const std::string Celsius = "\u00B0C";
 
 // The fields of one CSV line; a quoted field keeps its commas, a doubled
 // quote inside it is one quote.

@@ -4,7 +4,7 @@
 
 TLine FibreLine()
 {
-    const char* const celsius = "\xC2\xB0" "C";
+    const char* const celsius = "\u00B0C";
     TLine line;
     line.Wire.Diameter = In(0.142, TQuantityKind::Length, "mm");
     line.Wire.InitialTemperature = In(190.0, TQuantityKind::Temperature, celsius);

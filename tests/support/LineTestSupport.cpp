@@ -22,14 +22,14 @@ TLine BiotFourierLine(double biot, double fourier, double tolerance)
     const double conductivity = 45.0, density = 7850.0, specificHeat = 460.0, speed = 1.0 / 60.0;
     const double diffusivity = conductivity / (density * specificHeat);
     line.Wire.Diameter = QuantityFromSi(2 * radius, TQuantityKind::Length);
-    line.Wire.InitialTemperature = In(400.0, TQuantityKind::Temperature, "\xC2\xB0" "C");
+    line.Wire.InitialTemperature = In(400.0, TQuantityKind::Temperature, "\u00B0C");
     line.Wire.Speed = QuantityFromSi(speed, TQuantityKind::Speed);
     line.Material.Density = QuantityFromSi(density, TQuantityKind::Density);
     line.Material.SpecificHeat = QuantityFromSi(specificHeat, TQuantityKind::SpecificHeat);
     line.Material.Conductivity = QuantityFromSi(conductivity, TQuantityKind::Conductivity);
     line.Zones.push_back(ConvectiveZone("zone 1", QuantityFromSi(fourier * radius * radius / diffusivity * speed, TQuantityKind::Length),
                           QuantityFromSi(biot * conductivity / radius, TQuantityKind::HeatTransferCoefficient),
-                          In(20.0, TQuantityKind::Temperature, "\xC2\xB0" "C")));
+                          In(20.0, TQuantityKind::Temperature, "\u00B0C")));
     line.Solver.Tolerance = tolerance;
     line.Solver.Increment = In(5.0, TQuantityKind::Length, "cm");
     return line;
