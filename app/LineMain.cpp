@@ -15,8 +15,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VORELDA_LINE_APP_ID));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Vorelda's line window: a wire cooling through a chain of zones, answered as it is edited"));
+    parser.setApplicationDescription(
+        QStringLiteral("Vorelda's line window: a wire cooling through a chain of zones, answered as it is edited"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A line file (TOML) to open"),

@@ -336,10 +336,10 @@ void BM_LineFibreRefinedApart(benchmark::State& state)
     const int layers = chosen.Layers;
     auto estimates = [&](double factor) {
         const TAnswers fine = AnswersOf(MarchAccurate(line, points, WithSteps(layers, chosen, factor), false));
-        const double radial =
-            LargestDifferenceAt(rows, fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers / 2, chosen, factor), false)));
-        const double axial = LargestDifferenceAt(rows, 
-            fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers, chosen, factor / 2.0), false)));
+        const double radial = LargestDifferenceAt(
+            rows, fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers / 2, chosen, factor), false)));
+        const double axial = LargestDifferenceAt(
+            rows, fine, AnswersOf(MarchAccurate(line, points, WithSteps(layers, chosen, factor / 2.0), false)));
         return std::array<double, 2>{radial / 3.0, axial / 3.0};
     };
     double factor = 1.0;
@@ -431,9 +431,8 @@ void StepCounters(benchmark::State& state, const TLineResult& result)
     if (result.Steps != StepCount)
         state.SkipWithError("the schemes took different steps");
     state.counters["steps"] = static_cast<double>(result.Steps);
-    state.counters["per step"] = benchmark::Counter(static_cast<double>(result.Steps),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per step"] = benchmark::Counter(
+        static_cast<double>(result.Steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LineStepAccurate(benchmark::State& state)
@@ -474,8 +473,8 @@ void BM_LineStepClassic(benchmark::State& state)
 // cannot be, running node after node.
 constexpr double FlopsPerNode = 8.0;
 
-__attribute__((noinline, optimize("no-tree-vectorize"))) void EightFlopsEach(double* y, const double* x, const double* u, const double* w,
-                                              std::size_t count)
+__attribute__((noinline, optimize("no-tree-vectorize"))) void
+EightFlopsEach(double* y, const double* x, const double* u, const double* w, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j)
         y[j] = 0.9 * ((0.25 * x[j] + 0.5 * y[j]) - (0.125 * u[j] + 0.0625 * w[j]));
@@ -594,7 +593,8 @@ void PrintPeer(double ours, double exact)
             continue;
         }
         const std::array<double, 3> ours3{row->Axis(), row->Surface(), row->Mean};
-        std::fprintf(stderr, "  z = %.2f m: axis, surface, mean here %.4f %.4f %.4f C, less the peer's %+.1e %+.1e %+.1e K\n",
+        std::fprintf(stderr,
+                     "  z = %.2f m: axis, surface, mean here %.4f %.4f %.4f C, less the peer's %+.1e %+.1e %+.1e K\n",
                      end[0], ours3[0], ours3[1], ours3[2], ours3[0] - end[1], ours3[1] - end[2], ours3[2] - end[3]);
         for (std::size_t q = 0; q < 3; ++q)
             largest = std::max(largest, std::fabs(ours3[q] - end[q + 1]));
@@ -612,7 +612,8 @@ void PrintLineRatios(const std::map<std::string, double>& seconds)
         const double accurate = Find(seconds, "BM_LineStepAccurate" + suffix);
         const double classic = Find(seconds, "BM_LineStepClassic" + suffix);
         if (accurate > 0 && classic > 0)
-            std::fprintf(stderr, "ratio BM_LineStepClassic%s / BM_LineStepAccurate%s = %.1f (%.0f ns and %.0f ns a step)\n",
+            std::fprintf(stderr,
+                         "ratio BM_LineStepClassic%s / BM_LineStepAccurate%s = %.1f (%.0f ns and %.0f ns a step)\n",
                          suffix.c_str(), suffix.c_str(), classic / accurate, classic / StepCount * 1e9,
                          accurate / StepCount * 1e9);
     }
@@ -622,13 +623,16 @@ void PrintLineRatios(const std::map<std::string, double>& seconds)
         const TLineResult& answer = FibreAnswer();
         const double nodeSteps = answer.Layers * static_cast<double>(answer.Steps);
         const double flops = FlopsPerNode * nodeSteps;
-        std::fprintf(stderr, "fibre line's final grid: %d layers x %lld steps x %.0f = %.3g flop, %.3f ms at 1 flop/ns\n",
+        std::fprintf(stderr,
+                     "fibre line's final grid: %d layers x %lld steps x %.0f = %.3g flop, %.3f ms at 1 flop/ns\n",
                      answer.Layers, static_cast<long long>(answer.Steps), FlopsPerNode, flops, flops * 1e-6);
         if (fibre > 0)
-            std::fprintf(stderr, "  BM_LineFibre (error control included) %.3f ms = %.1f x that work (goal: within 10)\n",
+            std::fprintf(stderr,
+                         "  BM_LineFibre (error control included) %.3f ms = %.1f x that work (goal: within 10)\n",
                          fibre * 1e3, fibre / (flops * 1e-9));
         if (finalGrid > 0)
-            std::fprintf(stderr, "  BM_LineFibreFinalGrid (its reported run alone) %.3f ms = %.1f x, %.2f ns a node-step\n",
+            std::fprintf(stderr,
+                         "  BM_LineFibreFinalGrid (its reported run alone) %.3f ms = %.1f x, %.2f ns a node-step\n",
                          finalGrid * 1e3, finalGrid / (flops * 1e-9), finalGrid / nodeSteps * 1e9);
         const double loop = Find(seconds, "BM_LineFlopLoop");
         if (loop > 0) {

@@ -26,9 +26,9 @@ const std::string& LargestFile()
         c.Layers = 100;
         c.Length = 100.0;
         c.Increment = 0.1;
-        c.SaveFileName = (std::filesystem::temp_directory_path() /
-                          ("vorelda-bench-read-" + std::to_string(::getpid()) + ".txt"))
-                             .string();
+        c.SaveFileName =
+            (std::filesystem::temp_directory_path() / ("vorelda-bench-read-" + std::to_string(::getpid()) + ".txt"))
+                .string();
         auto table = std::make_unique<TResultTable>();
         WriteHeader(c);
         MarchTable(c, *table);

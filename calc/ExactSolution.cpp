@@ -31,8 +31,8 @@ double RefineEigenvalue(double biot, double low, double high)
     if (fHigh == 0.0)
         return high;
     std::uintmax_t iterations = 200;
-    const std::pair<double, double> bracket =
-        boost::math::tools::toms748_solve(f, low, high, fLow, fHigh, boost::math::tools::eps_tolerance<double>(), iterations);
+    const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+        f, low, high, fLow, fHigh, boost::math::tools::eps_tolerance<double>(), iterations);
     // The bracket is a few units in the last place wide: keep the better end.
     return std::fabs(f(bracket.first)) <= std::fabs(f(bracket.second)) ? bracket.first : bracket.second;
 }
@@ -104,8 +104,7 @@ std::vector<double> ConvectiveCylinderEigenvalues(double biot, int count)
     return EigenvalueRange(biot, 1, count);
 }
 
-TExactSolution::TExactSolution(const TInputConditions& c)
-    : conditions_(c)
+TExactSolution::TExactSolution(const TInputConditions& c) : conditions_(c)
 {
     const double v = TravelSpeed(c);
     radius_ = Store(Extended(c.Diameter) / 2);
@@ -363,7 +362,8 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
         for (std::ptrdiff_t t = 0; t < threads; ++t)
             workers.emplace_back([&, t, own = exact]() mutable {
                 try {
-                    firstUnsettled[static_cast<std::size_t>(t)] = SumFromTheFarEnd(z, own, rows - 1 - t, threads, values);
+                    firstUnsettled[static_cast<std::size_t>(t)] =
+                        SumFromTheFarEnd(z, own, rows - 1 - t, threads, values);
                 } catch (...) {
                     errors[static_cast<std::size_t>(t)] = std::current_exception();
                 }

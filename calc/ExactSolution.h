@@ -125,5 +125,4 @@ struct TExactComparison {
 // The exact values at every row's z of a table marched from conditions (as
 // ExactAlongPath), and where the march strays furthest from them after the
 // first row (which is the initial temperature in both).
-TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& conditions,
-                                  TExactSolution& exact);
+TExactComparison CompareWithExact(const TResultTable& table, const TInputConditions& conditions, TExactSolution& exact);

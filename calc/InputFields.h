@@ -14,9 +14,18 @@
 
 // The fields in reading order, which is also the order of the header block.
 enum FieldIndex : int {
-    DensityField, SpecificHeatField, ConductivityField, DiameterField, HeatTransferCoeffField,
-    LengthField, SpeedField, OuterTemperatureField, InitialTemperatureField, IncrementField,
-    LayersField, SaveFileNameField
+    DensityField,
+    SpecificHeatField,
+    ConductivityField,
+    DiameterField,
+    HeatTransferCoeffField,
+    LengthField,
+    SpeedField,
+    OuterTemperatureField,
+    InitialTemperatureField,
+    IncrementField,
+    LayersField,
+    SaveFileNameField
 };
 
 inline constexpr std::size_t FieldCount = 12;
@@ -29,19 +38,19 @@ inline constexpr int MinLayers = 3;
 
 struct TInputField {
     FieldIndex Field;
-    const char* Option;       // the tool's option, and the name a sweep varies
-    const char* Help;         // the tool's description of the option
-    const char* Caption;      // the window's label (UTF-8)
-    const char* Name;         // in sentences and the viewer's inputs
-    const char* Unit;         // for display (UTF-8); empty when the value has none
-    const char* HeaderName;   // the header label's name, as the file's bytes
-    int HeaderBlanks;         // blanks between the name and the unit
-    const char* HeaderUnit;   // "(unit)" as the file's bytes; empty when none
-    int Precision;            // of the header's FixedNotation; 0 for a whole number or a text
-    int Digits;               // decimals in the header
-    const char* DefaultText;  // the window's default, written with '.'
-    bool Editable;            // the window shows the four material values only
-    const char* CheckMessage; // when the value is not accepted
+    const char* Option;             // the tool's option, and the name a sweep varies
+    const char* Help;               // the tool's description of the option
+    const char* Caption;            // the window's label (UTF-8)
+    const char* Name;               // in sentences and the viewer's inputs
+    const char* Unit;               // for display (UTF-8); empty when the value has none
+    const char* HeaderName;         // the header label's name, as the file's bytes
+    int HeaderBlanks;               // blanks between the name and the unit
+    const char* HeaderUnit;         // "(unit)" as the file's bytes; empty when none
+    int Precision;                  // of the header's FixedNotation; 0 for a whole number or a text
+    int Digits;                     // decimals in the header
+    const char* DefaultText;        // the window's default, written with '.'
+    bool Editable;                  // the window shows the four material values only
+    const char* CheckMessage;       // when the value is not accepted
     double TInputConditions::*Real; // where a real value is stored; nullptr otherwise
 };
 

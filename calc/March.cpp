@@ -30,13 +30,13 @@ double StoreChecked(Compute compute)
 }
 
 struct DerivedQuantities {
-    int n;        // nodes and equations
-    double zEnd;  // cm
-    double v;     // cm/s
-    double R;     // cm
-    double dr;    // cm
-    double a;     // cm, diffusivity over speed
-    double Fo;    // mesh Fourier number of one increment
+    int n;       // nodes and equations
+    double zEnd; // cm
+    double v;    // cm/s
+    double R;    // cm
+    double dr;   // cm
+    double a;    // cm, diffusivity over speed
+    double Fo;   // mesh Fourier number of one increment
 };
 
 DerivedQuantities Derive(const TInputConditions& c)
@@ -232,8 +232,8 @@ void MarchTableReference(const TInputConditions& conditions, TResultTable& table
     MarchIntoTable<SolvePath::SolveEveryIncrement>(conditions, table);
 }
 
-void MarchAlongZones(const TInputConditions& conditions, std::span<const TSurroundingsZone> zones,
-                     std::int32_t maxRows, const std::function<void(const TMarchRow&)>& row)
+void MarchAlongZones(const TInputConditions& conditions, std::span<const TSurroundingsZone> zones, std::int32_t maxRows,
+                     const std::function<void(const TMarchRow&)>& row)
 {
     if (zones.empty())
         throw std::invalid_argument("A march along zones needs at least one zone");

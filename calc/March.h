@@ -45,5 +45,5 @@ struct TMarchRow {
 // surroundings gives MarchTable's rows bit for bit. The conditions'
 // coefficient and surroundings are not used. Raises std::length_error before
 // a row past maxRows.
-void MarchAlongZones(const TInputConditions& conditions, std::span<const TSurroundingsZone> zones,
-                     std::int32_t maxRows, const std::function<void(const TMarchRow&)>& row);
+void MarchAlongZones(const TInputConditions& conditions, std::span<const TSurroundingsZone> zones, std::int32_t maxRows,
+                     const std::function<void(const TMarchRow&)>& row);

@@ -13,8 +13,8 @@ constexpr int MaxRows = 1001;
 constexpr int MaxLayers = MaxNodes - 1;
 
 struct TResultTable {
-    OneBasedArray<double, MaxRows> Z;                            // position, cm
-    OneBasedArray<OneBasedArray<double, MaxNodes>, MaxRows> T;   // T[i][m], C
-    OneBasedArray<double, MaxRows> TAV;                          // area-weighted mean, C
+    OneBasedArray<double, MaxRows> Z;                          // position, cm
+    OneBasedArray<OneBasedArray<double, MaxNodes>, MaxRows> T; // T[i][m], C
+    OneBasedArray<double, MaxRows> TAV;                        // area-weighted mean, C
     std::int32_t RowCount = 0;
 };

@@ -16,9 +16,11 @@ inline double Store(Extended value) { return static_cast<double>(value); }
 class Prober {
 public:
     Prober(const TInputConditions& c, TargetQuantity quantity, double target)
-        : conditions_(c), quantity_(quantity), target_(target), table_(std::make_unique<TResultTable>())
-    {
-    }
+        : conditions_(c)
+        , quantity_(quantity)
+        , target_(target)
+        , table_(std::make_unique<TResultTable>())
+    {}
 
     // Reached, missed, or nullopt when the march faults at this speed.
     std::optional<bool> Reaches(double speed, TTargetCrossing& crossing)
@@ -137,8 +139,8 @@ double SpeedRoundedDown(double speed, int figures)
 {
     if (!(speed > 0) || !std::isfinite(speed))
         return speed;
-    const long double scale =
-        std::pow(10.0L, std::floor(std::log10(static_cast<long double>(speed))) - static_cast<long double>(figures - 1));
+    const long double scale = std::pow(10.0L, std::floor(std::log10(static_cast<long double>(speed))) -
+                                                  static_cast<long double>(figures - 1));
     // The factor keeps a speed that is a whole figure up to rounding at that figure.
     return static_cast<double>(std::floor(speed / scale * (1 + 1e-12L)) * scale);
 }

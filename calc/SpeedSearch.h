@@ -14,10 +14,10 @@ enum class SpeedSearchOutcome {
 
 struct TSpeedSearch {
     SpeedSearchOutcome Outcome = SpeedSearchOutcome::NeverReached;
-    double Speed = 0.0;       // m/min, the fastest probe that reached the target
-    double FasterSpeed = 0.0; // m/min, the slowest probe that did not
+    double Speed = 0.0;              // m/min, the fastest probe that reached the target
+    double FasterSpeed = 0.0;        // m/min, the slowest probe that did not
     TTargetCrossing CrossingAtSpeed; // where the target is reached at Speed
-    int Runs = 0;             // marches made
+    int Runs = 0;                    // marches made
 };
 
 // How far the probes go from the given speed, up or down, before the search

@@ -32,8 +32,8 @@ bool TargetWithinRange(double target, const TInputConditions& c)
 
 double TravelSpeed(const TInputConditions& c) { return Store((Extended(c.Speed) * 100) / 60); }
 
-TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial,
-                              double outer, double target)
+TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial, double outer,
+                              double target)
 {
     const bool cooling = initial >= outer;
     auto reached = [&](double value) { return cooling ? value <= target : value >= target; };
@@ -50,8 +50,8 @@ TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double>
     return {};
 }
 
-TTargetCrossing CrossingAlongPath(std::span<const double> z, std::span<const double> values,
-                                  const TInputConditions& c, double target)
+TTargetCrossing CrossingAlongPath(std::span<const double> z, std::span<const double> values, const TInputConditions& c,
+                                  double target)
 {
     TTargetCrossing crossing = FirstCrossing(z, values, c.InitialTemperature, c.OuterTemperature, target);
     if (crossing.Reached)

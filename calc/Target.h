@@ -12,7 +12,7 @@
 enum class TargetQuantity { Mean, Axis, Surface };
 
 inline constexpr std::array<TargetQuantity, 3> TargetQuantities = {TargetQuantity::Mean, TargetQuantity::Axis,
-                                                                    TargetQuantity::Surface};
+                                                                   TargetQuantity::Surface};
 
 // "mean", "axis", "surface".
 const char* TargetQuantityName(TargetQuantity quantity);
@@ -35,8 +35,8 @@ double TravelSpeed(const TInputConditions& conditions);
 // a row that holds the target exactly gives its own z. Cooling (initial above
 // surroundings) reaches the target at or below it, heating at or above it.
 // z and values hold one entry per row, in row order. Time is left 0.
-TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial,
-                              double outer, double target);
+TTargetCrossing FirstCrossing(std::span<const double> z, std::span<const double> values, double initial, double outer,
+                              double target);
 
 // The crossing of values along a path marched from conditions, with its time
 // at their speed: every crossing of the march, from a table or from a file,

@@ -83,8 +83,9 @@ void AddAnswerOptions(QCommandLineParser& parser)
         "exact", "Also print the exact solution of the same model beside the march at every row, and with "
                  "--target its crossings"));
     parser.addOption(QCommandLineOption(
-        "solve", "With --target: 'speed' finds the fastest line speed at which the --of temperature reaches the "
-                 "target within the length. Writes no result file",
+        "solve",
+        "With --target: 'speed' finds the fastest line speed at which the --of temperature reaches the "
+        "target within the length. Writes no result file",
         "speed"));
     parser.addOption(QCommandLineOption(
         "sweep",

@@ -25,8 +25,8 @@ void PrintTargets(const TTargetAnswers& answers, const TInputConditions& c, char
     }
 }
 
-void PrintExact(const TExactComparison& comparison, double biot, const TInputConditions& c,
-                const TResultTable& table, char symbol)
+void PrintExact(const TExactComparison& comparison, double biot, const TInputConditions& c, const TResultTable& table,
+                char symbol)
 {
     const int zDecimals = DecimalsForStep(c.Increment);
     std::size_t zWidth = 6;
@@ -84,8 +84,7 @@ int PrintFastestSpeed(const TAnswerRequest& answers, const TInputConditions& c, 
     const TSpeedSearch search = FindFastestSpeed(c, answers.Quantity, target);
     switch (search.Outcome) {
     case SpeedSearchOutcome::Found:
-        Print("Fastest line speed at which " + goal + ": " + Figure(SpeedRoundedDown(search.Speed), symbol) +
-              " m/min");
+        Print("Fastest line speed at which " + goal + ": " + Figure(SpeedRoundedDown(search.Speed), symbol) + " m/min");
         Print("  march: " + std::to_string(search.Runs) + " runs, bisected to 0.1 %; at " +
               ShortestText(search.Speed, symbol) + " m/min it reaches the target at " +
               CrossingText(search.CrossingAtSpeed, symbol) + ", at " + ShortestText(search.FasterSpeed, symbol) +
@@ -126,8 +125,8 @@ TRunAnswers AnswersOfRun(const TAnswerRequest& answers, const TInputConditions& 
         computed.ExactPath = ExactPathOf(PathColumnsOf(table, c.Layers).Z, computed.Exact->Rows);
     }
     if (answers.Target)
-        computed.Targets = TargetAnswersOf(PathColumnsOf(table, c.Layers), c, *answers.Target,
-                                           answers.Exact ? &exact : nullptr);
+        computed.Targets =
+            TargetAnswersOf(PathColumnsOf(table, c.Layers), c, *answers.Target, answers.Exact ? &exact : nullptr);
     return computed;
 }
 

@@ -18,16 +18,15 @@ int PrintFastestSpeed(const TAnswerRequest& answers, const TInputConditions& con
 
 // What a run's answers computed, for the printing and for the plot alike.
 struct TRunAnswers {
-    std::optional<TExactComparison> Exact;  // with --exact
+    std::optional<TExactComparison> Exact; // with --exact
     double Biot = 0.0;
-    std::optional<TExactPath> ExactPath;    // the same values where the series settles
-    std::optional<TTargetAnswers> Targets;  // with --target
+    std::optional<TExactPath> ExactPath;   // the same values where the series settles
+    std::optional<TTargetAnswers> Targets; // with --target
 };
 
 // Computes what the request asks of the run's table (nothing when it asks
 // for nothing). Raises what the exact solution raises.
-TRunAnswers AnswersOfRun(const TAnswerRequest& answers, const TInputConditions& conditions,
-                         const TResultTable& table);
+TRunAnswers AnswersOfRun(const TAnswerRequest& answers, const TInputConditions& conditions, const TResultTable& table);
 
 // Prints the exact table and the crossings computed.
 void PrintRunAnswers(const TRunAnswers& computed, const TInputConditions& conditions, const TResultTable& table,

@@ -41,7 +41,8 @@ bool WritePlot(const TExportRequest& request, const Chart& chart)
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) ||
             !WriteChart(chart, request.plotSize, ChartFormat::Svg, out, reason) || !out.flush()) {
-            Report(QStringLiteral("Cannot write the plot to standard output: %1").arg(reason.isEmpty() ? out.errorString() : reason));
+            Report(QStringLiteral("Cannot write the plot to standard output: %1")
+                       .arg(reason.isEmpty() ? out.errorString() : reason));
             return false;
         }
         return true;
@@ -73,7 +74,8 @@ bool WriteCsv(const TExportRequest& request, const std::vector<std::string>& lin
     RunReportingErrors([&] { written = WriteCsvFile(Local(request.csv), lines, reason); });
     if (!written) {
         if (!reason.empty())
-            Report(QStringLiteral("Cannot write the CSV file \"%1\": %2").arg(request.csv, QString::fromLocal8Bit(reason)));
+            Report(QStringLiteral("Cannot write the CSV file \"%1\": %2")
+                       .arg(request.csv, QString::fromLocal8Bit(reason)));
         return false;
     }
     std::fprintf(request.ReportStream(), "CSV written to %s\n", Shown(request.csv).toLocal8Bit().constData());
@@ -96,11 +98,11 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The platform's start-up notes (no session runtime folder, say) mean
     // nothing to a tool without windows; its output stays the tool's own.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                                                const QString& text) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "%s (%s)\n", text.toLocal8Bit().constData(), context.category);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtFatalMsg)
+                std::fprintf(stderr, "%s (%s)\n", text.toLocal8Bit().constData(), context.category);
+        });
     auto application = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
     return application;
@@ -112,9 +114,8 @@ void AddExportOptions(QCommandLineParser& parser)
                                         "Also draw the cooling curves: an SVG or PNG picture by the file's extension "
                                         "(- for SVG on standard output)",
                                         "file"));
-    parser.addOption(QCommandLineOption(QStringLiteral("plot-size"),
-                                        "Size of the picture in pixels, 400x300 to 4000x3000 (default 800x600)",
-                                        "WxH"));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("plot-size"), "Size of the picture in pixels, 400x300 to 4000x3000 (default 800x600)", "WxH"));
     parser.addOption(QCommandLineOption(QStringLiteral("csv"),
                                         "Also write the table as CSV: every node at full precision with the radius of "
                                         "each in the header row (- for standard output); with --sweep, the sweep's "
@@ -201,8 +202,8 @@ bool ExportRun(const TExportRequest& request, const TInputConditions& conditions
 {
     bool written = true;
     if (!request.plot.isEmpty())
-        written = WritePlot(request, CoolingChart(CurvesOf(conditions, table), QChar::fromLatin1(DecimalSymbol()), 0,
-                                                  exact, target));
+        written = WritePlot(
+            request, CoolingChart(CurvesOf(conditions, table), QChar::fromLatin1(DecimalSymbol()), 0, exact, target));
     if (!request.csv.isEmpty())
         written = WriteCsv(request, RunCsv(conditions, table)) && written;
     return written;

@@ -19,10 +19,10 @@ class QCommandLineParser;
 class QCoreApplication;
 
 struct TExportRequest {
-    QString plot;              // empty: no picture
+    QString plot; // empty: no picture
     QSize plotSize{800, 600};
-    QString csv;               // empty: no table
-    QString from;              // empty: the run just made
+    QString csv;  // empty: no table
+    QString from; // empty: the run just made
     bool Any() const { return !plot.isEmpty() || !csv.isEmpty(); }
     // Where the tool's own report lines go: standard error while standard
     // output carries a picture or a table.

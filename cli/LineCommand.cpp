@@ -72,8 +72,8 @@ std::string ZoneNames(const TLine& line)
 
 // The answer options in the line's terms; nothing, with the reason, on a
 // usage error.
-std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, const TExportRequest& exports,
-                                           TLine line, char symbol, std::string& error)
+std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, const TExportRequest& exports, TLine line,
+                                           char symbol, std::string& error)
 {
     LineRequest request;
     request.Line = std::move(line);
@@ -287,7 +287,8 @@ void AddLineOptions(QCommandLineParser& parser)
         "Answer across the line of zones described in FILE (TOML: [wire], [material], [[zone]]..., [solver]) "
         "instead of the window's one-zone run: a table along the line, each zone's end, and with --target, "
         "--exact, --solve speed or length:ZONE, --sweep KEY=FROM:TO:COUNT over any key of the file "
-        "(" + ExampleSweepKeys() + ", ...), --csv and --plot. Writes no result file",
+        "(" +
+            ExampleSweepKeys() + ", ...), --csv and --plot. Writes no result file",
         "FILE"));
 }
 

@@ -35,9 +35,14 @@ std::string CsvField(const std::string& text, char separator)
 class SweepPrinter {
 public:
     SweepPrinter(const TSweepRequest& request, const TAnswerRequest& answers, char symbol, std::FILE* out)
-        : request_(request), answers_(answers), symbol_(symbol), out_(out), csv_(answers.SweepCsv.has_value()),
-          // Where the comma is the decimal symbol, spreadsheets expect the semicolon between fields.
-          separator_(symbol == ',' ? ';' : ',')
+        : request_(request)
+        , answers_(answers)
+        , symbol_(symbol)
+        , out_(out)
+        , csv_(answers.SweepCsv.has_value())
+        ,
+        // Where the comma is the decimal symbol, spreadsheets expect the semicolon between fields.
+        separator_(symbol == ',' ? ';' : ',')
     {
         for (const TSweepOption& sweep : answers.Sweeps) {
             std::size_t width = sweep.Name.size();
@@ -188,8 +193,8 @@ int PrintSweep(const TAnswerRequest& answers, const TFieldTexts& texts, char sym
 
     const bool closed = !toFile || std::fclose(file.release()) == 0;
     if (printer.Failed() || !closed) {
-        PrintError("Can not write the sweep to " + (toFile ? *answers.SweepCsv : std::string("standard output")) + ": " +
-                   std::strerror(printer.Failed() ? printer.Error() : errno));
+        PrintError("Can not write the sweep to " + (toFile ? *answers.SweepCsv : std::string("standard output")) +
+                   ": " + std::strerror(printer.Failed() ? printer.Error() : errno));
         return FileFailure;
     }
     if (delivered < total) {
@@ -200,4 +205,3 @@ int PrintSweep(const TAnswerRequest& answers, const TFieldTexts& texts, char sym
         Print("Sweep of " + std::to_string(total) + " runs written to " + *answers.SweepCsv);
     return Success;
 }
-

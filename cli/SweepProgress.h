@@ -15,11 +15,13 @@
 class ProgressBar {
 public:
     explicit ProgressBar(std::size_t total)
-        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
-          // Lines written to the same terminal would run into the bar.
-          sharesTerminal_(enabled_ && ::isatty(STDOUT_FILENO) == 1), start_(std::chrono::steady_clock::now())
-    {
-    }
+        : total_(total)
+        , enabled_(::isatty(STDERR_FILENO) == 1)
+        ,
+        // Lines written to the same terminal would run into the bar.
+        sharesTerminal_(enabled_ && ::isatty(STDOUT_FILENO) == 1)
+        , start_(std::chrono::steady_clock::now())
+    {}
     void Show(std::size_t done)
     {
         if (!enabled_)

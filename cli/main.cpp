@@ -124,10 +124,9 @@ void AddOptions(QCommandLineParser& parser, char decimalSymbol)
     parser.addVersionOption();
     for (const TInputField& field : InputFields) {
         const QString defaultText = QString::fromLocal8Bit(defaults[static_cast<std::size_t>(field.Field)]);
-        parser.addOption(QCommandLineOption(QString::fromLatin1(field.Option),
-                                            QString::fromStdString(FieldHelp(field.Field)) + " (default " +
-                                                defaultText + ")",
-                                            "text", defaultText));
+        parser.addOption(QCommandLineOption(
+            QString::fromLatin1(field.Option),
+            QString::fromStdString(FieldHelp(field.Field)) + " (default " + defaultText + ")", "text", defaultText));
     }
     AddAnswerOptions(parser);
     AddExportOptions(parser);
@@ -205,7 +204,8 @@ int main(int argc, char* argv[])
         return Success;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "Unexpected argument: %s\n", parser.positionalArguments().first().toLocal8Bit().constData());
+        std::fprintf(stderr, "Unexpected argument: %s\n",
+                     parser.positionalArguments().first().toLocal8Bit().constData());
         return UsageError;
     }
     if (LineRequested(parser))

@@ -43,7 +43,8 @@ TClassicConditions ConditionsOfLine(const TLine& line)
     double end = 0.0;
     for (const TZone& zone : line.Zones) {
         end += ValueIn(zone.Length, centimetre);
-        classic.Zones.push_back({end, ValueIn(zone.HeatTransferCoefficient, coefficient), Celsius(zone.AmbientTemperature)});
+        classic.Zones.push_back(
+            {end, ValueIn(zone.HeatTransferCoefficient, coefficient), Celsius(zone.AmbientTemperature)});
     }
     c.Length = end;
     c.HeatTransferCoeff = classic.Zones.front().HeatTransferCoeff;

@@ -23,8 +23,10 @@ double SlopeAt(const TPropertyTable& table, double temperature)
 } // namespace
 
 TMaterialModel::TMaterialModel(const TMaterial& material)
-    : conductivity_(material.ConductivityTable), constantConductivity_(material.Conductivity.Si),
-      density_(material.DensityTable), constantDensity_(material.Density.Si)
+    : conductivity_(material.ConductivityTable)
+    , constantConductivity_(material.Conductivity.Si)
+    , density_(material.DensityTable)
+    , constantDensity_(material.Density.Si)
 {
     const bool latent = material.LatentHeat && material.LatentHeat->Si > 0.0;
     constant_ = material.DensityTable.Empty() && material.SpecificHeatTable.Empty() &&

@@ -30,7 +30,10 @@ constexpr double AxialBoundExcess = 8.0;
 constexpr int MaxStartParts = 5;
 constexpr int StartRatioLog2 = 2;
 
-double Work(const TAccurateGrid& grid) { return static_cast<double>(grid.Layers) * static_cast<double>(TotalSteps(grid)); }
+double Work(const TAccurateGrid& grid)
+{
+    return static_cast<double>(grid.Layers) * static_cast<double>(TotalSteps(grid));
+}
 
 TAccurateGrid Scaled(const TAccurateGrid& grid, double radialFactor, double axialFactor)
 {
@@ -243,7 +246,9 @@ struct TRefinement {
 TRefinement RefinementOf(double radialPart, double axialPart, double tolerance, const TAccurateGrid& grid)
 {
     const double share = tolerance / 4.0;
-    auto factorFor = [share](double part) { return part > share ? std::clamp(std::sqrt(part / share), 1.5, 8.0) : 1.0; };
+    auto factorFor = [share](double part) {
+        return part > share ? std::clamp(std::sqrt(part / share), 1.5, 8.0) : 1.0;
+    };
     TRefinement factors{factorFor(radialPart), factorFor(axialPart)};
     if (factors.Radial == 1.0 && factors.Axial == 1.0)
         factors.Radial = factors.Axial = 1.5;

@@ -41,8 +41,8 @@ std::optional<TLineProblem> QuantityProblem(const TLineKey& key, const TLine& li
 
 // Each quantity of the form among the table's keys; a constant beside its
 // table is checked as well, as it is what code reading constants alone sees.
-std::optional<TLineProblem> QuantitiesProblem(const TLine& line, TLineTable table, std::initializer_list<TKeyForm> forms,
-                                              std::size_t zone = 0)
+std::optional<TLineProblem> QuantitiesProblem(const TLine& line, TLineTable table,
+                                              std::initializer_list<TKeyForm> forms, std::size_t zone = 0)
 {
     for (const TLineKey& key : LineKeysOf(table))
         if (std::find(forms.begin(), forms.end(), key.Form) != forms.end() && !key.ClassicOnly)
@@ -251,7 +251,7 @@ double ConstantOf(const TPropertyTable& table, const TQuantity& constant)
 double ConstantCoefficient(const TZone& zone)
 {
     return zone.CoefficientModel == TCoefficientModel::SurfaceTable ? zone.CoefficientTable.Values.front()
-                                                                     : zone.HeatTransferCoefficient.Si;
+                                                                    : zone.HeatTransferCoefficient.Si;
 }
 
 std::optional<std::string> BeyondConstantConvection(const TLine& line)
@@ -267,8 +267,9 @@ std::optional<std::string> BeyondConstantConvection(const TLine& line)
         const std::string name = "zone " + std::to_string(z + 1) + " \"" + zone.Name + "\"";
         if (zone.Emissivity.Si > 0.0)
             return name + " radiates (emissivity " + SignificantText(zone.Emissivity.Si, 3) + ")";
-        if (zone.CoefficientModel == TCoefficientModel::SurfaceTable ? Varies(zone.CoefficientTable)
-                                                                      : zone.CoefficientModel != TCoefficientModel::Constant)
+        if (zone.CoefficientModel == TCoefficientModel::SurfaceTable
+                ? Varies(zone.CoefficientTable)
+                : zone.CoefficientModel != TCoefficientModel::Constant)
             return name + "'s coefficient changes with the surface temperature";
     }
     return std::nullopt;

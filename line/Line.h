@@ -48,8 +48,8 @@ struct TZone {
     std::optional<TQuantity> AirSpeed; // m/s, for the cross flow
     // Radiation to surroundings at SurroundingsTemperature (the ambient when
     // not given): epsilon sigma (Ts^4 - Tsur^4).
-    TQuantity Emissivity;                              // 0 to 1; unset reads as 0
-    std::optional<TQuantity> SurroundingsTemperature;  // K
+    TQuantity Emissivity;                             // 0 to 1; unset reads as 0
+    std::optional<TQuantity> SurroundingsTemperature; // K
 };
 
 // A zone of convection alone at a constant coefficient.
@@ -124,7 +124,7 @@ std::optional<std::string> RangeProblem(TQuantityKind kind, double si);
 // zone names unique, the tolerance positive and finite, the classic scheme's
 // layers within 3..100 and its increment positive.
 struct TLineProblem {
-    std::string Key;     // "zone" for the zones as a whole, else the DottedKey of the key
+    std::string Key; // "zone" for the zones as a whole, else the DottedKey of the key
     std::string Message;
 };
 std::optional<TLineProblem> CheckLine(const TLine& line);

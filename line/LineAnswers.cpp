@@ -126,8 +126,7 @@ public:
         , kind_(request.Unknown == TLineUnknown::Speed ? TQuantityKind::Speed : TQuantityKind::Length)
         // A longer zone reaches more; a faster line reaches less.
         , largerReaches_(request.Unknown == TLineUnknown::ZoneLength)
-    {
-    }
+    {}
 
     TLineSolve Solve();
 
@@ -163,8 +162,8 @@ std::optional<TLineSolver::Probe> TLineSolver::ProbeAt(double value)
     ++solve_.Runs;
     solve_.Marches += result.Marches;
     if (result.Outcome == TLineOutcome::Cancelled || result.Outcome == TLineOutcome::WorkLimit) {
-        solve_.Outcome = result.Outcome == TLineOutcome::Cancelled ? TLineSolveOutcome::Cancelled
-                                                                    : TLineSolveOutcome::MarchFailed;
+        solve_.Outcome =
+            result.Outcome == TLineOutcome::Cancelled ? TLineSolveOutcome::Cancelled : TLineSolveOutcome::MarchFailed;
         solve_.Value = value;
         return std::nullopt;
     }

@@ -13,7 +13,7 @@
 #include "line/LineMarch.h"
 
 inline constexpr std::array<TLineQuantity, 3> LineQuantities = {TLineQuantity::Mean, TLineQuantity::Axis,
-                                                                 TLineQuantity::Surface};
+                                                                TLineQuantity::Surface};
 
 // "axis", "surface", "mean".
 const char* LineQuantityName(TLineQuantity quantity);
@@ -52,8 +52,8 @@ struct TLineSolveRequest {
     TLineUnknown Unknown = TLineUnknown::Speed;
     int Zone = 0; // the zone whose length is sought
     TLineQuantity Quantity = TLineQuantity::Mean;
-    double Target = 0.0;                 // C
-    double RelativeTolerance = 0.001;    // of the bracket that ends the bisection
+    double Target = 0.0;              // C
+    double RelativeTolerance = 0.001; // of the bracket that ends the bisection
 };
 
 enum class TLineSolveOutcome {
@@ -66,12 +66,12 @@ enum class TLineSolveOutcome {
 
 struct TLineSolve {
     TLineSolveOutcome Outcome = TLineSolveOutcome::NeverReached;
-    double Value = 0.0; // m/s or m: the probe that reached the target nearest the limit
-    double Other = 0.0; // the probe beyond it that did not
-    TLineCrossing Crossing;  // at Value
+    double Value = 0.0;        // m/s or m: the probe that reached the target nearest the limit
+    double Other = 0.0;        // the probe beyond it that did not
+    TLineCrossing Crossing;    // at Value
     double LargestError = 0.0; // of the march at Value, C
-    int Runs = 0;    // probes, each one whole answered march
-    int Marches = 0; // marches over all probes, the error control's included
+    int Runs = 0;              // probes, each one whole answered march
+    int Marches = 0;           // marches over all probes, the error control's included
 };
 
 // How far the probes go from the line's own value, up or down: 2^40 either way.

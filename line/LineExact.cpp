@@ -107,8 +107,8 @@ Extended CloseOverlap(Extended a, Extended gap)
     Extended power = 1; // gap^(k-1) / k!
     for (int k = 1; k <= MaxOrder; ++k) {
         // The k-th derivative of the numerator in b at b = a.
-        const Extended derivative =
-            j[0] * (a * BesselDerivative(j, 1, k) + k * BesselDerivative(j, 1, k - 1)) - a * j[1] * BesselDerivative(j, 0, k);
+        const Extended derivative = j[0] * (a * BesselDerivative(j, 1, k) + k * BesselDerivative(j, 1, k - 1)) -
+                                    a * j[1] * BesselDerivative(j, 0, k);
         const Extended term = derivative * power;
         sum += term;
         if (k > 1 && std::fabs(term) <= 1e-22L * std::fabs(sum))
@@ -246,8 +246,10 @@ TLineExact::TLineExact(const TLine& line)
         throw std::invalid_argument(problem->Key + ": " + problem->Message);
     const Extended radius = Extended(line.Wire.Diameter.Si) / 2;
     const Extended conductivity = line.Material.Conductivity.Si;
-    fourierPerMetre_ = conductivity / ((((Extended(line.Material.Density.Si) * line.Material.SpecificHeat.Si) *
-                                         line.Wire.Speed.Si) * radius) * radius);
+    fourierPerMetre_ =
+        conductivity /
+        ((((Extended(line.Material.Density.Si) * line.Material.SpecificHeat.Si) * line.Wire.Speed.Si) * radius) *
+         radius);
     initial_ = line.Wire.InitialTemperature.Si;
     const std::vector<double> ends = ZoneEnds(line);
     for (std::size_t k = 0; k < line.Zones.size(); ++k) {
@@ -300,7 +302,9 @@ void TLineExact::CarryInto(std::size_t next)
         to.Incoming.push_back(carried);
         size += std::fabs(carried.Coefficient);
         // Two in a row, as a projected coefficient may pass near zero.
-        quiet = TailBound(std::fabs(carried.Coefficient), carried.Lambda, fourier) <= CarriedResolution * size ? quiet + 1 : 0;
+        quiet = TailBound(std::fabs(carried.Coefficient), carried.Lambda, fourier) <= CarriedResolution * size
+                    ? quiet + 1
+                    : 0;
         if (quiet == 2) {
             complete = true;
             break;

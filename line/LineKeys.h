@@ -66,13 +66,13 @@ struct TLineKey {
     TKeyForm Form = TKeyForm::Quantity;
     TQuantityKind Kind = TQuantityKind::Length; // of the value (a property's constant); Length where none
     TRange Range = TRange::None;
-    bool Required = false;    // the file must give it (a material's properties unless a library material does)
-    bool ClassicOnly = false; // read by the classic scheme alone, and checked only when it runs
-    bool UnsetAtZero = false; // always held, 0 while the file gives none, and then not written
-    bool SweepListed = false; // named where the sweeps list the keys they vary
-    const char* Caption = ""; // as a field or a column of the window shows it
-    const char* Help = "";    // the field's or the column's tool tip
-    TQuantityAccess Quantity; // for a key whose value is a quantity
+    bool Required = false;      // the file must give it (a material's properties unless a library material does)
+    bool ClassicOnly = false;   // read by the classic scheme alone, and checked only when it runs
+    bool UnsetAtZero = false;   // always held, 0 while the file gives none, and then not written
+    bool SweepListed = false;   // named where the sweeps list the keys they vary
+    const char* Caption = "";   // as a field or a column of the window shows it
+    const char* Help = "";      // the field's or the column's tool tip
+    TQuantityAccess Quantity;   // for a key whose value is a quantity
     TTableAccess PropertyTable; // for a material property
 };
 

@@ -78,10 +78,10 @@ struct TZoneBalance {
 struct TLineResult {
     TScheme Scheme = TScheme::Accurate;
     TLineOutcome Outcome = TLineOutcome::WithinTolerance;
-    int Layers = 0;                 // of the reported run
-    std::int64_t Steps = 0;         // of the reported run
-    int Marches = 0;                // whole marches run, the refined comparisons included
-    double LargestError = 0.0;      // the largest estimate over rows and quantities; NaN when not estimated
+    int Layers = 0;            // of the reported run
+    std::int64_t Steps = 0;    // of the reported run
+    int Marches = 0;           // whole marches run, the refined comparisons included
+    double LargestError = 0.0; // the largest estimate over rows and quantities; NaN when not estimated
     std::vector<TLineRow> Rows;
     TLinePath Path;
     std::vector<TZoneBalance> Zones; // the accurate scheme's, one per zone

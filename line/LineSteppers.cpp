@@ -18,9 +18,13 @@ TConstantProperties ConstantsOf(const TMaterial& m)
 } // namespace
 
 TLinearStepper::TLinearStepper(const TLine& line, int layers)
-    : line_(line), constants_(ConstantsOf(line.Material)), physics_(MarchPhysicsOf(line)), op_(RadialOperatorOf(layers)),
-      dr_(physics_.Radius / layers),
-      theta_(static_cast<std::size_t>(layers) + 1), work_(theta_.size())
+    : line_(line)
+    , constants_(ConstantsOf(line.Material))
+    , physics_(MarchPhysicsOf(line))
+    , op_(RadialOperatorOf(layers))
+    , dr_(physics_.Radius / layers)
+    , theta_(static_cast<std::size_t>(layers) + 1)
+    , work_(theta_.size())
 {
     ambient_ = Celsius(line.Zones.front().AmbientTemperature);
     std::fill(theta_.begin(), theta_.end(), physics_.Initial - ambient_);
@@ -44,9 +48,14 @@ void TLinearStepper::BeginInterval(double timeStep)
 }
 
 TNonlinearStepper::TNonlinearStepper(const TLine& line, int layers)
-    : line_(line), material_(line.Material), physics_(MarchPhysicsOf(line)), op_(RadialOperatorOf(layers)),
-      layers_(layers), dr_(physics_.Radius / layers), temperature_(static_cast<std::size_t>(layers) + 1),
-      massPerMetre_(material_.Density(line.Wire.InitialTemperature.Si) * physics_.Radius * physics_.Radius)
+    : line_(line)
+    , material_(line.Material)
+    , physics_(MarchPhysicsOf(line))
+    , op_(RadialOperatorOf(layers))
+    , layers_(layers)
+    , dr_(physics_.Radius / layers)
+    , temperature_(static_cast<std::size_t>(layers) + 1)
+    , massPerMetre_(material_.Density(line.Wire.InitialTemperature.Si) * physics_.Radius * physics_.Radius)
 {
     std::fill(temperature_.begin(), temperature_.end(), line.Wire.InitialTemperature.Si);
     const std::size_t count = temperature_.size();
@@ -92,7 +101,7 @@ void TNonlinearStepper::Fluxes(const std::vector<double>& t, std::vector<double>
 // faces' 2 (j ± 1/2) k (T_{j±1} - T_j) and, at the surface, the loss 2 R q.
 // Solve finds the T' of a_j dr² (E(T') - base_j) / span = weight G(T') + known_j.
 void TNonlinearStepper::Solve(const std::vector<double>& base, const std::vector<double>& known, double span,
-                             double weight)
+                              double weight)
 {
     const std::size_t count = temperature_.size();
     const std::size_t last = count - 1;

@@ -13,6 +13,7 @@ TMarchPhysics MarchPhysicsOf(const TLine& line)
         return table.Empty() ? constant.Si : table.At(t);
     };
     return {line.Wire.Diameter.Si / 2.0,
-            at(m.ConductivityTable, m.Conductivity) / (at(m.DensityTable, m.Density) * at(m.SpecificHeatTable, m.SpecificHeat)),
+            at(m.ConductivityTable, m.Conductivity) /
+                (at(m.DensityTable, m.Density) * at(m.SpecificHeatTable, m.SpecificHeat)),
             line.Wire.Speed.Si, Celsius(line.Wire.InitialTemperature), at(m.ConductivityTable, m.Conductivity)};
 }

@@ -48,10 +48,8 @@ void SetConstants(TMaterial& material, const char* name)
     material.Library = name;
     if (!material.DensityTable.Empty())
         material.Density = QuantityFromSi(material.DensityTable.At(RoomTemperature), TQuantityKind::Density);
-    material.SpecificHeat =
-        QuantityFromSi(material.SpecificHeatTable.At(RoomTemperature), TQuantityKind::SpecificHeat);
-    material.Conductivity =
-        QuantityFromSi(material.ConductivityTable.At(RoomTemperature), TQuantityKind::Conductivity);
+    material.SpecificHeat = QuantityFromSi(material.SpecificHeatTable.At(RoomTemperature), TQuantityKind::SpecificHeat);
+    material.Conductivity = QuantityFromSi(material.ConductivityTable.At(RoomTemperature), TQuantityKind::Conductivity);
 }
 
 // density: the constant when the points tabulate none.
@@ -130,14 +128,15 @@ TMaterial CarbonSteel()
 
 // Table A.1 gives the density at 300 K only; it is held there, as the
 // wire's mass per length does not change as it cools.
-constexpr TPoint CopperPoints[] = {{200.0, 0.0, 356.0, 413.0}, {300.0, 0.0, 385.0, 401.0},
-                                   {400.0, 0.0, 397.0, 393.0}, {600.0, 0.0, 417.0, 379.0},
-                                   {800.0, 0.0, 433.0, 366.0}, {1000.0, 0.0, 451.0, 352.0},
+constexpr TPoint CopperPoints[] = {{200.0, 0.0, 356.0, 413.0}, {300.0, 0.0, 385.0, 401.0}, {400.0, 0.0, 397.0, 393.0},
+                                   {600.0, 0.0, 417.0, 379.0}, {800.0, 0.0, 433.0, 366.0}, {1000.0, 0.0, 451.0, 352.0},
                                    {1200.0, 0.0, 480.0, 339.0}};
 TMaterial Copper() { return Tabulated("copper", CopperPoints, 8933.0); }
 
-constexpr TPoint AluminiumPoints[] = {{200.0, 0.0, 798.0, 237.0}, {300.0, 0.0, 903.0, 237.0},
-                                      {400.0, 0.0, 949.0, 240.0}, {600.0, 0.0, 1033.0, 231.0},
+constexpr TPoint AluminiumPoints[] = {{200.0, 0.0, 798.0, 237.0},
+                                      {300.0, 0.0, 903.0, 237.0},
+                                      {400.0, 0.0, 949.0, 240.0},
+                                      {600.0, 0.0, 1033.0, 231.0},
                                       {800.0, 0.0, 1146.0, 218.0}};
 TMaterial Aluminium() { return Tabulated("aluminium", AluminiumPoints, 2702.0); }
 
@@ -146,61 +145,49 @@ TMaterial Aluminium() { return Tabulated("aluminium", AluminiumPoints, 2702.0); 
 // the solidus (where crystallisation on cooling at about 10 K/min ends) and
 // the liquidus (where melting ends); density and conductivity drop across
 // the same band.
-constexpr TPoint HdpePoints[] = {
-    {Kelvin(20.0), 955.0, 1900.0, 0.45}, {Kelvin(60.0), 940.0, 2100.0, 0.40},
-    {Kelvin(100.0), 915.0, 2350.0, 0.35}, {Kelvin(110.0), 905.0, 2400.0, 0.33},
-    {Kelvin(135.0), 780.0, 2500.0, 0.26}, {Kelvin(200.0), 755.0, 2650.0, 0.25},
-    {Kelvin(260.0), 735.0, 2750.0, 0.25}};
+constexpr TPoint HdpePoints[] = {{Kelvin(20.0), 955.0, 1900.0, 0.45},  {Kelvin(60.0), 940.0, 2100.0, 0.40},
+                                 {Kelvin(100.0), 915.0, 2350.0, 0.35}, {Kelvin(110.0), 905.0, 2400.0, 0.33},
+                                 {Kelvin(135.0), 780.0, 2500.0, 0.26}, {Kelvin(200.0), 755.0, 2650.0, 0.25},
+                                 {Kelvin(260.0), 735.0, 2750.0, 0.25}};
 TMaterial Hdpe() { return Tabulated("HDPE", HdpePoints, 0.0, TCrystallisation{200.0e3, 110.0, 135.0}); }
 
-constexpr TPoint LdpePoints[] = {
-    {Kelvin(20.0), 920.0, 1900.0, 0.33}, {Kelvin(60.0), 905.0, 2150.0, 0.30},
-    {Kelvin(90.0), 890.0, 2300.0, 0.28}, {Kelvin(115.0), 790.0, 2450.0, 0.25},
-    {Kelvin(160.0), 775.0, 2550.0, 0.24}, {Kelvin(230.0), 750.0, 2700.0, 0.23}};
+constexpr TPoint LdpePoints[] = {{Kelvin(20.0), 920.0, 1900.0, 0.33},  {Kelvin(60.0), 905.0, 2150.0, 0.30},
+                                 {Kelvin(90.0), 890.0, 2300.0, 0.28},  {Kelvin(115.0), 790.0, 2450.0, 0.25},
+                                 {Kelvin(160.0), 775.0, 2550.0, 0.24}, {Kelvin(230.0), 750.0, 2700.0, 0.23}};
 TMaterial Ldpe() { return Tabulated("LDPE", LdpePoints, 0.0, TCrystallisation{130.0e3, 90.0, 115.0}); }
 
-constexpr TPoint PolypropylenePoints[] = {
-    {Kelvin(20.0), 905.0, 1700.0, 0.22}, {Kelvin(60.0), 890.0, 1900.0, 0.21},
-    {Kelvin(100.0), 875.0, 2200.0, 0.20}, {Kelvin(120.0), 865.0, 2300.0, 0.20},
-    {Kelvin(170.0), 760.0, 2650.0, 0.17}, {Kelvin(200.0), 745.0, 2750.0, 0.17},
-    {Kelvin(250.0), 725.0, 2900.0, 0.16}};
-TMaterial Polypropylene()
-{
-    return Tabulated("PP", PolypropylenePoints, 0.0, TCrystallisation{100.0e3, 120.0, 170.0});
-}
+constexpr TPoint PolypropylenePoints[] = {{Kelvin(20.0), 905.0, 1700.0, 0.22},  {Kelvin(60.0), 890.0, 1900.0, 0.21},
+                                          {Kelvin(100.0), 875.0, 2200.0, 0.20}, {Kelvin(120.0), 865.0, 2300.0, 0.20},
+                                          {Kelvin(170.0), 760.0, 2650.0, 0.17}, {Kelvin(200.0), 745.0, 2750.0, 0.17},
+                                          {Kelvin(250.0), 725.0, 2900.0, 0.16}};
+TMaterial Polypropylene() { return Tabulated("PP", PolypropylenePoints, 0.0, TCrystallisation{100.0e3, 120.0, 170.0}); }
 
 // PA6 and PET pass their glass transition (about 50 and 75 °C) below the
 // band, where the specific heat steps up.
-constexpr TPoint Polyamide6Points[] = {
-    {Kelvin(20.0), 1130.0, 1600.0, 0.25}, {Kelvin(60.0), 1120.0, 1800.0, 0.25},
-    {Kelvin(100.0), 1105.0, 2000.0, 0.24}, {Kelvin(185.0), 1075.0, 2400.0, 0.23},
-    {Kelvin(225.0), 985.0, 2650.0, 0.21}, {Kelvin(280.0), 965.0, 2750.0, 0.21}};
-TMaterial Polyamide6()
-{
-    return Tabulated("PA6", Polyamide6Points, 0.0, TCrystallisation{70.0e3, 185.0, 225.0});
-}
+constexpr TPoint Polyamide6Points[] = {{Kelvin(20.0), 1130.0, 1600.0, 0.25},  {Kelvin(60.0), 1120.0, 1800.0, 0.25},
+                                       {Kelvin(100.0), 1105.0, 2000.0, 0.24}, {Kelvin(185.0), 1075.0, 2400.0, 0.23},
+                                       {Kelvin(225.0), 985.0, 2650.0, 0.21},  {Kelvin(280.0), 965.0, 2750.0, 0.21}};
+TMaterial Polyamide6() { return Tabulated("PA6", Polyamide6Points, 0.0, TCrystallisation{70.0e3, 185.0, 225.0}); }
 
-constexpr TPoint PolyesterPoints[] = {
-    {Kelvin(20.0), 1380.0, 1150.0, 0.21}, {Kelvin(70.0), 1370.0, 1300.0, 0.21},
-    {Kelvin(90.0), 1360.0, 1550.0, 0.22}, {Kelvin(190.0), 1330.0, 1800.0, 0.22},
-    {Kelvin(255.0), 1200.0, 1950.0, 0.21}, {Kelvin(290.0), 1180.0, 2050.0, 0.21}};
-TMaterial Polyester()
-{
-    return Tabulated("PET", PolyesterPoints, 0.0, TCrystallisation{50.0e3, 190.0, 255.0});
-}
+constexpr TPoint PolyesterPoints[] = {{Kelvin(20.0), 1380.0, 1150.0, 0.21},  {Kelvin(70.0), 1370.0, 1300.0, 0.21},
+                                      {Kelvin(90.0), 1360.0, 1550.0, 0.22},  {Kelvin(190.0), 1330.0, 1800.0, 0.22},
+                                      {Kelvin(255.0), 1200.0, 1950.0, 0.21}, {Kelvin(290.0), 1180.0, 2050.0, 0.21}};
+TMaterial Polyester() { return Tabulated("PET", PolyesterPoints, 0.0, TCrystallisation{50.0e3, 190.0, 255.0}); }
 
 // Amorphous: no latent heat, a step of the specific heat at the glass
 // transition (PS about 100 °C, PVC about 80 °C).
-constexpr TPoint PolystyrenePoints[] = {
-    {Kelvin(20.0), 1050.0, 1250.0, 0.16}, {Kelvin(90.0), 1035.0, 1500.0, 0.17},
-    {Kelvin(110.0), 1030.0, 1750.0, 0.17}, {Kelvin(160.0), 1000.0, 1900.0, 0.16},
-    {Kelvin(240.0), 960.0, 2050.0, 0.15}};
+constexpr TPoint PolystyrenePoints[] = {{Kelvin(20.0), 1050.0, 1250.0, 0.16},
+                                        {Kelvin(90.0), 1035.0, 1500.0, 0.17},
+                                        {Kelvin(110.0), 1030.0, 1750.0, 0.17},
+                                        {Kelvin(160.0), 1000.0, 1900.0, 0.16},
+                                        {Kelvin(240.0), 960.0, 2050.0, 0.15}};
 TMaterial Polystyrene() { return Tabulated("PS", PolystyrenePoints); }
 
-constexpr TPoint PolyvinylChloridePoints[] = {
-    {Kelvin(20.0), 1390.0, 950.0, 0.16}, {Kelvin(70.0), 1380.0, 1100.0, 0.17},
-    {Kelvin(90.0), 1370.0, 1350.0, 0.17}, {Kelvin(150.0), 1345.0, 1500.0, 0.17},
-    {Kelvin(200.0), 1320.0, 1600.0, 0.17}};
+constexpr TPoint PolyvinylChloridePoints[] = {{Kelvin(20.0), 1390.0, 950.0, 0.16},
+                                              {Kelvin(70.0), 1380.0, 1100.0, 0.17},
+                                              {Kelvin(90.0), 1370.0, 1350.0, 0.17},
+                                              {Kelvin(150.0), 1345.0, 1500.0, 0.17},
+                                              {Kelvin(200.0), 1320.0, 1600.0, 0.17}};
 TMaterial PolyvinylChloride() { return Tabulated("PVC", PolyvinylChloridePoints); }
 
 constexpr TLibraryMaterial Library[] = {
@@ -241,11 +228,13 @@ constexpr TLibraryMaterial Library[] = {
      "typical values, 20 to 290 °C, not checked against one table; heat of crystallisation 50 J/g "
      "(typical) between 190 and 255 °C (melting peak 249 °C: NETZSCH polymer database, PET)",
      Polyester},
-    {"PS", "typical values, 20 to 240 °C, not checked against one table; amorphous, glass transition "
-           "about 100 °C",
+    {"PS",
+     "typical values, 20 to 240 °C, not checked against one table; amorphous, glass transition "
+     "about 100 °C",
      Polystyrene},
-    {"PVC", "typical values for rigid PVC, 20 to 200 °C, not checked against one table; amorphous, "
-            "glass transition about 80 °C",
+    {"PVC",
+     "typical values for rigid PVC, 20 to 200 °C, not checked against one table; amorphous, "
+     "glass transition about 80 °C",
      PolyvinylChloride}};
 
 // ASCII only, whatever the C library's locale.

@@ -25,7 +25,7 @@ struct TStepMatrix {
     std::vector<double> Lower, Diagonal, Upper; // the matrix
     std::vector<double> Multiplier;             // of the elimination, row j by row j - 1
     std::vector<double> InversePivot;
-    std::vector<double> Explicit;               // 2 - Diagonal
+    std::vector<double> Explicit; // 2 - Diagonal
 };
 
 // Into m, whose storage is reused from one interval to the next.

@@ -62,10 +62,7 @@ std::string_view Units::Trimmed(std::string_view text)
     return text;
 }
 
-TQuantity QuantityIn(double number, const TUnit& unit)
-{
-    return {number * unit.Factor + unit.Offset, number, &unit};
-}
+TQuantity QuantityIn(double number, const TUnit& unit) { return {number * unit.Factor + unit.Offset, number, &unit}; }
 
 TQuantity QuantityFromSi(double si, TQuantityKind kind) { return {si, si, &UnitsOf(kind).front()}; }
 
@@ -157,7 +154,8 @@ TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind, TBareNu
     }
     // A difference is written on the temperature's scales, and its messages
     // name the scale it was read on.
-    const std::string name = QuantityName(kind == TQuantityKind::TemperatureDifference ? TQuantityKind::Temperature : kind);
+    const std::string name =
+        QuantityName(kind == TQuantityKind::TemperatureDifference ? TQuantityKind::Temperature : kind);
     const std::string article = name.find_first_of("aeiou") == 0 ? "an " : "a ";
     const std::string expected = "expected " + article + name + " in " + UnitListText(kind);
     if (!finite)

@@ -22,9 +22,9 @@ enum class TQuantityKind {
     SpecificHeat,
     Conductivity,
     HeatTransferCoefficient,
-    LatentHeat,            // J/kg
-    Emissivity,            // a pure number, 0 to 1
-    TemperatureDifference  // K, as many as degrees Celsius (the solver's tolerance)
+    LatentHeat,           // J/kg
+    Emissivity,           // a pure number, 0 to 1
+    TemperatureDifference // K, as many as degrees Celsius (the solver's tolerance)
 };
 
 // A unit of a quantity: SI value = value * Factor + Offset.
@@ -54,8 +54,8 @@ inline constexpr TUnit Conductivities[] = {{"W/(m K)", 1.0, 0.0},
 inline constexpr TUnit Coefficients[] = {{"W/(m2 K)", 1.0, 0.0},
                                          {"cal/(cm2 s \u00B0C)", JoulesPerCalorie * 10000.0, 0.0}};
 // cal/g = 4.1868 J / 0.001 kg
-inline constexpr TUnit LatentHeats[] = {{"J/kg", 1.0, 0.0}, {"kJ/kg", 1000.0, 0.0}, {"J/g", 1000.0, 0.0},
-                                        {"cal/g", JoulesPerCalorie * 1000.0, 0.0}};
+inline constexpr TUnit LatentHeats[] = {
+    {"J/kg", 1.0, 0.0}, {"kJ/kg", 1000.0, 0.0}, {"J/g", 1000.0, 0.0}, {"cal/g", JoulesPerCalorie * 1000.0, 0.0}};
 inline constexpr TUnit PureNumbers[] = {{"1", 1.0, 0.0}};
 // A difference has no offset: a kelvin and a degree Celsius are the same step.
 inline constexpr TUnit TemperatureDifferences[] = {{"K", 1.0, 0.0}, {CelsiusText, 1.0, 0.0}};
@@ -126,10 +126,10 @@ std::string UnitListText(TQuantityKind kind);
 const TUnit& NumberUnit(TQuantityKind kind);
 
 struct TQuantityReading {
-    std::optional<double> Si; // the value in SI when it could be read
-    std::string Error;        // why not: "expected a length in m, cm or mm, found \"kg\""
-    double Number = 0.0;          // as written, in Unit
-    const TUnit* Unit = nullptr;  // the unit it was written in
+    std::optional<double> Si;    // the value in SI when it could be read
+    std::string Error;           // why not: "expected a length in m, cm or mm, found \"kg\""
+    double Number = 0.0;         // as written, in Unit
+    const TUnit* Unit = nullptr; // the unit it was written in
 };
 
 // Whether a text of a bare number is a quantity in its number unit (typed

@@ -39,9 +39,6 @@ char SymbolFromEnvironment()
 
 } // namespace
 
-char DecimalSymbol()
-{
-    return pinnedSymbol ? *pinnedSymbol : SymbolFromEnvironment();
-}
+char DecimalSymbol() { return pinnedSymbol ? *pinnedSymbol : SymbolFromEnvironment(); }
 
 void SetDecimalSymbol(std::optional<char> symbol) { pinnedSymbol = symbol; }

@@ -19,10 +19,7 @@ const char* FaultText(FaultKind kind)
     return "Invalid floating point operation";
 }
 
-FloatingPointFault::FloatingPointFault(FaultKind kind)
-    : std::runtime_error(FaultText(kind)), kind_(kind)
-{
-}
+FloatingPointFault::FloatingPointFault(FaultKind kind) : std::runtime_error(FaultText(kind)), kind_(kind) {}
 
 void ClearFloatingPointStatus() { std::feclearexcept(FE_ALL_EXCEPT); }
 

@@ -91,7 +91,8 @@ Range DataRange(const Chart& chart, bool horizontal)
 
 // The ticks of an axis of the given length, as many as fit without their
 // labels crowding each other.
-ChartTicks FittingTicks(const Range& range, bool exact, double length, const std::function<double(const ChartTicks&)>& labelExtent)
+ChartTicks FittingTicks(const Range& range, bool exact, double length,
+                        const std::function<double(const ChartTicks&)>& labelExtent)
 {
     ChartTicks ticks;
     for (int target = std::clamp(static_cast<int>(length / 40), 2, 12); target >= 2; --target) {
@@ -108,8 +109,10 @@ ChartTicks FittingTicks(const Range& range, bool exact, double length, const std
 // Whether any of the segments runs through the rectangle.
 bool CrossesCurves(const QRectF& rect, const std::vector<QLineF>& segments)
 {
-    const QLineF edges[] = {{rect.topLeft(), rect.topRight()}, {rect.topRight(), rect.bottomRight()},
-                            {rect.bottomRight(), rect.bottomLeft()}, {rect.bottomLeft(), rect.topLeft()}};
+    const QLineF edges[] = {{rect.topLeft(), rect.topRight()},
+                            {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()},
+                            {rect.bottomLeft(), rect.topLeft()}};
     for (const QLineF& segment : segments) {
         if (!QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1).intersects(rect))
             continue;
@@ -136,10 +139,7 @@ QColor ChartColour(int index)
     return colours[static_cast<std::size_t>(index) % std::size(colours)];
 }
 
-QColor ChartBandShade(int index)
-{
-    return index % 2 == 0 ? QColor(0xE6, 0xEE, 0xF7) : QColor(0xF8, 0xF4, 0xEA);
-}
+QColor ChartBandShade(int index) { return index % 2 == 0 ? QColor(0xE6, 0xEE, 0xF7) : QColor(0xF8, 0xF4, 0xEA); }
 
 Qt::PenStyle ChartDash(int index)
 {
@@ -291,8 +291,8 @@ double LayOutLegend(ChartLayout& layout, const Chart& chart, const Measures& m, 
 // The band names' strip along the plot's top, which the data keep clear of.
 double NameStrip(const Chart& chart, const Measures& m, double plotHeight)
 {
-    const bool bandNames = std::any_of(chart.bands.begin(), chart.bands.end(),
-                                       [](const ChartBand& band) { return !band.name.isEmpty(); });
+    const bool bandNames =
+        std::any_of(chart.bands.begin(), chart.bands.end(), [](const ChartBand& band) { return !band.name.isEmpty(); });
     return bandNames ? std::min(m.line * 1.5, plotHeight / 3) : 0.0;
 }
 
@@ -340,15 +340,17 @@ void LayOutAxes(ChartLayout& layout, const Chart& chart, const Measures& m)
         const QString text = TickText(value, layout.x.decimals, chart.decimalSymbol);
         const double labelWidth = m.metrics.horizontalAdvance(text);
         const double centre = layout.ToPixel({value, layout.y.low}).x();
-        layout.texts.push_back({QRectF(LabelLeft(m, centre, labelWidth), plot.bottom() + m.labelGap, labelWidth, m.line), text});
+        layout.texts.push_back(
+            {QRectF(LabelLeft(m, centre, labelWidth), plot.bottom() + m.labelGap, labelWidth, m.line), text});
     }
     for (double value : layout.y.values) {
         const QString text = TickText(value, layout.y.decimals, chart.decimalSymbol);
         const double labelWidth = m.metrics.horizontalAdvance(text);
         const double centre = layout.ToPixel({layout.x.low, value}).y();
-        const double labelTop = std::clamp(centre - m.line / 2, m.inner.top(), std::max(m.inner.top(), m.inner.bottom() - m.line));
-        layout.texts.push_back({QRectF(plot.left() - m.labelGap - labelWidth, labelTop, labelWidth, m.line), text, false,
-                                false, Qt::AlignRight | Qt::AlignVCenter});
+        const double labelTop =
+            std::clamp(centre - m.line / 2, m.inner.top(), std::max(m.inner.top(), m.inner.bottom() - m.line));
+        layout.texts.push_back({QRectF(plot.left() - m.labelGap - labelWidth, labelTop, labelWidth, m.line), text,
+                                false, false, Qt::AlignRight | Qt::AlignVCenter});
     }
     layout.texts.push_back({QRectF(plot.left(), m.inner.bottom() - m.line, plot.width(), m.line),
                             Elided(m.metrics, chart.x.title, plot.width())});
@@ -372,7 +374,8 @@ void LayOutTopScale(ChartLayout& layout, const Chart& chart, const Measures& m)
         const QString text = TickText(value, layout.top.decimals, chart.decimalSymbol);
         const double labelWidth = m.metrics.horizontalAdvance(text);
         const double centre = layout.ToPixel({value / factor, layout.y.low}).x();
-        layout.texts.push_back({QRectF(LabelLeft(m, centre, labelWidth), plot.top() - m.labelGap - m.line, labelWidth, m.line), text});
+        layout.texts.push_back(
+            {QRectF(LabelLeft(m, centre, labelWidth), plot.top() - m.labelGap - m.line, labelWidth, m.line), text});
     }
     layout.texts.push_back({QRectF(plot.left(), plot.top() - m.labelGap - 2 * m.line, plot.width(), m.line),
                             Elided(m.metrics, chart.top.title, plot.width())});

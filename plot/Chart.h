@@ -17,11 +17,11 @@ class QPainter;
 class QPaintDevice;
 
 struct ChartSeries {
-    QString name;                 // the legend's text; empty keeps it out of the legend
-    std::vector<QPointF> points;  // in data units, drawn joined in this order
+    QString name;                // the legend's text; empty keeps it out of the legend
+    std::vector<QPointF> points; // in data units, drawn joined in this order
     QColor colour = Qt::black;
     Qt::PenStyle style = Qt::SolidLine; // so that the series still differ in print
-    bool markPoints = false;      // a small circle at every point
+    bool markPoints = false;            // a small circle at every point
     friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
 };
 
@@ -30,7 +30,7 @@ struct ChartSeries {
 struct ChartLine {
     Qt::Orientation orientation = Qt::Horizontal;
     double value = 0.0;
-    QString name;                 // the legend's text; empty keeps it out of the legend
+    QString name; // the legend's text; empty keeps it out of the legend
     QColor colour = Qt::darkGray;
     Qt::PenStyle style = Qt::DashLine;
     friend bool operator==(const ChartLine&, const ChartLine&) = default;
@@ -63,7 +63,7 @@ struct ChartBand {
 };
 
 struct ChartAxis {
-    QString title;                // with its unit, "Z (cm)"
+    QString title; // with its unit, "Z (cm)"
     // Values the axis must cover besides the data; with exact set, the axis
     // runs from `from` to `to` and no further.
     std::optional<double> from;
@@ -107,10 +107,10 @@ QColor ChartBandShade(int index);
 // Nice tick values: steps of 1, 2 or 5 times a power of ten, at whole
 // multiples of the step, about `target` of them over [low, high].
 struct ChartTicks {
-    double low = 0.0;   // the axis ends: multiples of step around the data,
-    double high = 1.0;  // or the data's own ends for an exact axis
+    double low = 0.0;  // the axis ends: multiples of step around the data,
+    double high = 1.0; // or the data's own ends for an exact axis
     double step = 1.0;
-    int decimals = 0;   // as many as the step needs
+    int decimals = 0; // as many as the step needs
     std::vector<double> values;
 };
 ChartTicks NiceTicks(double low, double high, int target, bool exact = false);
@@ -121,7 +121,7 @@ QString TickText(double value, int decimals, QChar decimalSymbol);
 // and ticks, and every text with the rectangle it takes. paintChart draws
 // exactly this layout.
 struct ChartText {
-    QRectF rect;       // on the page; a vertical text reads upwards inside it
+    QRectF rect; // on the page; a vertical text reads upwards inside it
     QString text;
     bool bold = false;
     bool vertical = false;
@@ -139,18 +139,18 @@ struct ChartLegendSample {
 // A band's shading, cut to the plot, and its name's place among the texts.
 struct ChartBandArea {
     QRectF rect;
-    std::size_t index = 0;            // in the chart's bands
-    std::optional<std::size_t> text;  // in the layout's texts; none where the name does not fit
+    std::size_t index = 0;           // in the chart's bands
+    std::optional<std::size_t> text; // in the layout's texts; none where the name does not fit
 };
 struct ChartLayout {
-    QRectF area;     // the whole picture
-    QRectF plot;     // the data area inside the axes
+    QRectF area; // the whole picture
+    QRectF plot; // the data area inside the axes
     ChartTicks x, y, top;
     std::vector<ChartText> texts;
     std::vector<ChartLegendSample> samples;
     std::vector<ChartBandArea> bands;
     std::vector<double> bandEdges; // x of the bands' edges inside the plot, each once
-    std::vector<QLineF> leaders; // from a mark to its label moved away from it
+    std::vector<QLineF> leaders;   // from a mark to its label moved away from it
     double fontPixels = 12.0;
     QPointF ToPixel(QPointF value) const;
     QPointF ToValue(QPointF pixel) const;

@@ -30,7 +30,8 @@ std::vector<double> CellEdges(const std::vector<double>& centres)
     return edges;
 }
 
-void DrawText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text, bool vertical = false)
+void DrawText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text,
+              bool vertical = false)
 {
     if (!vertical) {
         painter.drawText(rect, static_cast<int>(alignment), text);
@@ -130,9 +131,9 @@ void PaintScale(QPainter& painter, QRectF rect, const TColourMap& map, const QRe
     const int steps = std::max(2, static_cast<int>(bar.height()));
     for (int k = 0; k < steps; ++k) {
         const double fraction = (k + 0.5) / steps;
-        painter.fillRect(QRectF(bar.left(), bar.bottom() - bar.height() * (k + 1) / steps, bar.width(),
-                                bar.height() / steps + 0.5),
-                         MapColour(fraction));
+        painter.fillRect(
+            QRectF(bar.left(), bar.bottom() - bar.height() * (k + 1) / steps, bar.width(), bar.height() / steps + 0.5),
+            MapColour(fraction));
     }
     painter.drawRect(bar);
     const ChartTicks valueTicks = NiceTicks(range.low, range.high, 5, true);
@@ -151,8 +152,8 @@ void PaintScale(QPainter& painter, QRectF rect, const TColourMap& map, const QRe
 QColor MapColour(double fraction)
 {
     // Stops of a perceptually even scale from dark blue through green to yellow.
-    static const QColor stops[] = {QColor(68, 1, 84), QColor(59, 82, 139), QColor(33, 145, 140),
-                                   QColor(94, 201, 98), QColor(253, 231, 37)};
+    static const QColor stops[] = {QColor(68, 1, 84), QColor(59, 82, 139), QColor(33, 145, 140), QColor(94, 201, 98),
+                                   QColor(253, 231, 37)};
     const double at = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0) * (std::size(stops) - 1);
     const std::size_t low = std::min(static_cast<std::size_t>(at), std::size(stops) - 2);
     const double t = at - static_cast<double>(low);

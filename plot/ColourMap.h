@@ -15,13 +15,13 @@ class QPainter;
 
 struct TColourMap {
     QString Title;
-    QString XTitle;     // with its unit, as a chart's axis title
+    QString XTitle; // with its unit, as a chart's axis title
     QString YTitle;
-    QString ValueTitle; // the scale's
-    std::vector<double> X; // the cells' centres across
-    std::vector<double> Y; // and up
+    QString ValueTitle;         // the scale's
+    std::vector<double> X;      // the cells' centres across
+    std::vector<double> Y;      // and up
     std::vector<double> Values; // X.size() * Y.size(), x varying slowest; NaN where none
-    QString Note;       // written in place of the cells while there are none
+    QString Note;               // written in place of the cells while there are none
     QChar DecimalSymbol = QLatin1Char('.');
 };
 

@@ -111,8 +111,8 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
 
     double start = 0.0;
     for (std::size_t zone = 0; zone < line.Zones.size() && zone < ends.size(); ++zone) {
-        chart.bands.push_back({start, ends[zone], QString::fromStdString(line.Zones[zone].Name),
-                               ChartBandShade(static_cast<int>(zone))});
+        chart.bands.push_back(
+            {start, ends[zone], QString::fromStdString(line.Zones[zone].Name), ChartBandShade(static_cast<int>(zone))});
         start = ends[zone];
     }
 

@@ -61,7 +61,6 @@ ChartSeries Series(const QString& name, const std::vector<double>& x, const std:
     return series;
 }
 
-
 } // namespace
 
 ResultCurves CurvesOf(const TResultFileContents& contents)
@@ -272,11 +271,11 @@ Chart DeviationChart(const TDeviationPath& deviations, QChar decimalSymbol, int 
         chart.series.push_back(Series(QString::fromLatin1(names[q]), deviations.Z, deviations.Deviation[q], colour));
         const TLargestDeviation& largest = deviations.Largest[q];
         if (largest.Row != 0)
-            chart.marks.push_back({QPointF(largest.Z, largest.Deviation),
-                                   QStringLiteral("%1 %2").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])),
-                                                             Text(DeviationText(largest, zDecimals, Latin(decimalSymbol),
-                                                                                "\u2103"))),
-                                   ChartColour(colour)});
+            chart.marks.push_back(
+                {QPointF(largest.Z, largest.Deviation),
+                 QStringLiteral("%1 %2").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])),
+                                             Text(DeviationText(largest, zDecimals, Latin(decimalSymbol), "\u2103"))),
+                 ChartColour(colour)});
     }
     return chart;
 }
@@ -288,10 +287,10 @@ QString RowDescription(const ResultCurves& curves, QChar decimalSymbol, int row)
     if (row < 1 || row > static_cast<int>(curves.z.size()))
         return {};
     const double z = curves.z[static_cast<std::size_t>(row - 1)];
-    QString text = QStringLiteral("Row %1 of %2: Z = %3 cm").arg(row).arg(curves.z.size()).arg(Number(z, 1, decimalSymbol));
+    QString text =
+        QStringLiteral("Row %1 of %2: Z = %3 cm").arg(row).arg(curves.z.size()).arg(Number(z, 1, decimalSymbol));
     const double factor = SecondsPerCentimetre(curves.speed);
     if (factor > 0)
         text += QStringLiteral(", t = %1 s").arg(Text(SignificantText(z * factor, 3, Latin(decimalSymbol))));
     return text;
 }
-

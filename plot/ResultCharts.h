@@ -18,16 +18,16 @@
 #include "run/PathAnswers.h"
 
 struct ResultCurves {
-    std::vector<double> z;       // cm, per row
-    std::vector<double> axis;    // node 1
-    std::vector<double> surface; // node Layers + 1
-    std::vector<double> mean;    // TAV
-    std::vector<double> radius;  // cm, of each point of a profile
-    std::vector<int> nodes;      // the node of each point of a profile
+    std::vector<double> z;                     // cm, per row
+    std::vector<double> axis;                  // node 1
+    std::vector<double> surface;               // node Layers + 1
+    std::vector<double> mean;                  // TAV
+    std::vector<double> radius;                // cm, of each point of a profile
+    std::vector<int> nodes;                    // the node of each point of a profile
     std::vector<std::vector<double>> profiles; // per row, at each radius
     double outerTemperature = 0.0;
     double initialTemperature = 0.0;
-    double speed = 0.0;          // m/min
+    double speed = 0.0; // m/min
     int layers = 0;
 };
 

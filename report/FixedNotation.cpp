@@ -21,8 +21,8 @@ struct DecimalDigits {
 DecimalDigits EighteenDigits(double magnitude)
 {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
-                                      SignificantDigits - 1);
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, SignificantDigits - 1);
     const std::string_view written(text, static_cast<std::size_t>(result.ptr - text));
     // The form is d.ddddddddddddddddde[+-]dd.
     DecimalDigits out;

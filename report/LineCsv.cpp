@@ -45,8 +45,8 @@ std::vector<std::string> LineCsv(const TLine& line, const TLineResult& result)
 {
     std::vector<std::string> lines;
     lines.reserve(result.Rows.size() + 1);
-    const std::size_t nodes = result.Rows.empty() ? static_cast<std::size_t>(result.Layers) + 1
-                                                  : result.Rows.front().Nodes.size();
+    const std::size_t nodes =
+        result.Rows.empty() ? static_cast<std::size_t>(result.Layers) + 1 : result.Rows.front().Nodes.size();
     const int layers = static_cast<int>(nodes) - 1;
     const double radius = line.Wire.Diameter.Si / 2;
     std::string header = "z (m),zone";

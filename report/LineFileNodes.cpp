@@ -36,7 +36,9 @@ std::string TypeName(const toml::node& node)
 
 TPlace PlaceOf(const toml::source_region& region)
 {
-    auto clamped = [](toml::source_index index) { return static_cast<int>(std::min<toml::source_index>(index, INT_MAX)); };
+    auto clamped = [](toml::source_index index) {
+        return static_cast<int>(std::min<toml::source_index>(index, INT_MAX));
+    };
     return {clamped(region.begin.line), clamped(region.begin.column)};
 }
 

@@ -30,7 +30,10 @@ struct TTableName {
     std::string Key;
 };
 
-TTableName NameOf(const TSection& section) { return {section.Header, std::string(section.Header), std::string(section.Name)}; }
+TTableName NameOf(const TSection& section)
+{
+    return {section.Header, std::string(section.Header), std::string(section.Name)};
+}
 
 // The keys of a table the file must give.
 std::vector<const TLineKey*> RequiredOf(TLineTable table)
@@ -143,7 +146,8 @@ void TLineReader::RefuseUnknownAtTop(const toml::key& key, const toml::node& nod
     const std::string_view name = key.str();
     std::string message;
     if (node.is_table() || node.is_array_of_tables()) {
-        message = "unknown table " + (node.is_table() ? "[" + std::string(name) + "]" : "[[" + std::string(name) + "]]");
+        message =
+            "unknown table " + (node.is_table() ? "[" + std::string(name) + "]" : "[[" + std::string(name) + "]]");
         if (const auto nearest = LikelyMeant(name, names))
             message += "; did you mean " + std::string(SectionNamed(*nearest)->Header) + "?";
         else
@@ -151,8 +155,8 @@ void TLineReader::RefuseUnknownAtTop(const toml::key& key, const toml::node& nod
     } else {
         message = "unknown key " + Quote(name) + " outside any table";
         const std::string_view home = HomeOf(name);
-        message += home.empty() ? "; expected the tables " + ListOf(headers, " and ")
-                                : "; it belongs in " + std::string(home);
+        message +=
+            home.empty() ? "; expected the tables " + ListOf(headers, " and ") : "; it belongs in " + std::string(home);
     }
     Report(std::string(name), PlaceOf(key.source()), message);
 }
@@ -193,8 +197,8 @@ const toml::table* TLineReader::RequiredTable(const toml::table& root, const TSe
         return nullptr;
     }
     if (!node->is_table()) {
-        std::string message = Quote(name) + " must be the table " + std::string(section.Header) + ", found " +
-                              TypeName(*node);
+        std::string message =
+            Quote(name) + " must be the table " + std::string(section.Header) + ", found " + TypeName(*node);
         // material = "HDPE" above every table is the slip most likely here.
         if (section.Table == TLineTable::Material && node->is_string())
             message += ": name a library material inside it, as " + std::string(section.Header) + " " +
@@ -221,8 +225,7 @@ void TLineReader::ReadQuantities(const toml::table& root, const TSection& sectio
     });
 }
 
-bool TLineReader::ReadValue(const toml::node& node, const TTableName& table, const TLineKey& key,
-                            TQuantity& quantity)
+bool TLineReader::ReadValue(const toml::node& node, const TTableName& table, const TLineKey& key, TQuantity& quantity)
 {
     const std::string dotted = table.Key + "." + key.Name;
     Remember(dotted, node);
@@ -272,9 +275,9 @@ std::optional<TPropertyTable> TLineReader::ReadPropertyTable(const toml::array& 
         }
         if (whole && previous && !(temperature.Quantity->Si > previous->Si)) {
             Report(key, *pair->get(0),
-                   label + " temperatures must increase: point " + std::to_string(index + 1) +
-                       " is not above point " + std::to_string(index) + ", found " +
-                       QuantityText(*temperature.Quantity) + " after " + QuantityText(*previous));
+                   label + " temperatures must increase: point " + std::to_string(index + 1) + " is not above point " +
+                       std::to_string(index) + ", found " + QuantityText(*temperature.Quantity) + " after " +
+                       QuantityText(*previous));
             whole = false;
         }
         previous = temperature.Quantity;
@@ -356,7 +359,7 @@ void TLineReader::ReadMaterial(const toml::table& table, TLine& line)
     const bool bandFromLibrary = material.LatentHeat.has_value();
     const toml::node* latentHeat = nullptr;
     const toml::node* ends[] = {nullptr, nullptr}; // as BandEnds()
-    bool allRead = true; // the latent heat and the band's ends given
+    bool allRead = true;                           // the latent heat and the band's ends given
     auto read = [&](std::string_view key, const toml::node& node) {
         for (const TLineKey& row : LineKeysOf(TLineTable::Material)) {
             if (key != row.Name)
@@ -456,7 +459,8 @@ void TLineReader::ReadCoefficient(const toml::node& node, const TTableName& tabl
 void TLineReader::ReadCorrelationName(const toml::node& node, const std::string& label, const std::string& key,
                                       std::optional<TCoefficientModel>& model)
 {
-    const std::string message = label + " " + std::string(CorrelationKey) + " must be " + CorrelationList() + ", found ";
+    const std::string message =
+        label + " " + std::string(CorrelationKey) + " must be " + CorrelationList() + ", found ";
     const auto* text = node.as_string();
     if (!text) {
         Report(key, node, message + TypeName(node));
@@ -522,36 +526,38 @@ void TLineReader::ReadCorrelation(const toml::table& correlation, const TTableNa
 void TLineReader::ReadZone(const toml::table& table, std::size_t index, TLine& line)
 {
     const TSection& section = SectionOf(TLineTable::Zone);
-    const TTableName name{section.Header, ZoneLabel(index), std::string(section.Name) + "." + std::to_string(index + 1)};
+    const TTableName name{section.Header, ZoneLabel(index),
+                          std::string(section.Name) + "." + std::to_string(index + 1)};
     // The zone is read alone, as zone 1 of a line of its own.
     TLine alone;
     alone.Zones.emplace_back();
     TZone& zone = alone.Zones.front();
     zone.Name = ZoneLabel(index);
     zone.Emissivity = QuantityFromSi(0.0, TQuantityKind::Emissivity);
-    ReadTable(table, name, section.Keys, RequiredOf(TLineTable::Zone), [&](std::string_view key, const toml::node& node) {
-        for (const TLineKey& row : LineKeysOf(TLineTable::Zone)) {
-            if (key != row.Name || row.Form == TKeyForm::CrossFlow)
-                continue;
-            if (row.Form == TKeyForm::Name) {
-                const std::string dotted = name.Key + "." + row.Name;
-                const std::string label = name.Label + " " + row.Name;
-                Remember(dotted, node);
-                if (const auto* text = node.as_string(); !text)
-                    Report(dotted, node, label + " must be a string, found " + TypeName(node));
-                else if (text->get().empty())
-                    Report(dotted, node, label + " must not be empty");
-                else
-                    zone.Name = text->get();
-            } else if (row.Form == TKeyForm::Coefficient) {
-                ReadCoefficient(node, name, alone);
-            } else {
-                ReadValue(node, name, row, *QuantityOf(row, alone));
-            }
-            return true;
-        }
-        return false;
-    });
+    ReadTable(table, name, section.Keys, RequiredOf(TLineTable::Zone),
+              [&](std::string_view key, const toml::node& node) {
+                  for (const TLineKey& row : LineKeysOf(TLineTable::Zone)) {
+                      if (key != row.Name || row.Form == TKeyForm::CrossFlow)
+                          continue;
+                      if (row.Form == TKeyForm::Name) {
+                          const std::string dotted = name.Key + "." + row.Name;
+                          const std::string label = name.Label + " " + row.Name;
+                          Remember(dotted, node);
+                          if (const auto* text = node.as_string(); !text)
+                              Report(dotted, node, label + " must be a string, found " + TypeName(node));
+                          else if (text->get().empty())
+                              Report(dotted, node, label + " must not be empty");
+                          else
+                              zone.Name = text->get();
+                      } else if (row.Form == TKeyForm::Coefficient) {
+                          ReadCoefficient(node, name, alone);
+                      } else {
+                          ReadValue(node, name, row, *QuantityOf(row, alone));
+                      }
+                      return true;
+                  }
+                  return false;
+              });
     line.Zones.push_back(std::move(zone));
 }
 
@@ -646,7 +652,8 @@ TLineFileReading TLineReader::Read(const toml::table& root)
     const std::string zoneName(zoneSection.Name);
     if (const toml::node* zones = root.get(zoneName)) {
         Remember(zoneName, *zones);
-        const std::string expected = "expected " + std::string(zoneSection.Header) + " tables, one for each zone, found ";
+        const std::string expected =
+            "expected " + std::string(zoneSection.Header) + " tables, one for each zone, found ";
         if (const toml::array* array = zones->as_array()) {
             for (std::size_t index = 0; index < array->size(); ++index) {
                 const toml::node& element = *array->get(index);
@@ -692,7 +699,8 @@ TLineFileReading ReadLineText(std::string_view text)
         std::string message(error.description());
         if (!message.empty())
             message.front() = Lower(message.front());
-        return {std::nullopt, TLineFileProblem{{}, PlaceOf(error.source()).Line, PlaceOf(error.source()).Column, message}};
+        return {std::nullopt,
+                TLineFileProblem{{}, PlaceOf(error.source()).Line, PlaceOf(error.source()).Column, message}};
     } catch (const std::exception& error) {
         return {std::nullopt, TLineFileProblem{{}, 0, 0, std::string("cannot read the line: ") + error.what()}};
     }
@@ -705,10 +713,12 @@ TLineFileReading ReadLineFile(const std::string& path)
     if (!ReadFileStart(path, MaxLineFileBytes + 1, bytes, reason))
         return {std::nullopt, TLineFileProblem{{}, 0, 0, "cannot read " + path + ": " + reason}};
     if (bytes.size() > MaxLineFileBytes)
-        return {std::nullopt, TLineFileProblem{{}, 0, 0,
-                                               "cannot read " + path + ": it is larger than " +
-                                                   std::to_string(MaxLineFileBytes >> 20) +
-                                                   " MiB, far more than a line file holds"}};
+        return {std::nullopt,
+                TLineFileProblem{{},
+                                 0,
+                                 0,
+                                 "cannot read " + path + ": it is larger than " +
+                                     std::to_string(MaxLineFileBytes >> 20) + " MiB, far more than a line file holds"}};
     return ReadLineText(bytes);
 }
 

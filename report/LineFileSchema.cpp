@@ -72,8 +72,8 @@ std::string_view CorrelationHome()
 
 std::span<const std::string_view> CorrelationKeys()
 {
-    static const std::array<std::string_view, 2> keys = {
-        CorrelationKey, LineKeyOfForm(TLineTable::Zone, TKeyForm::CrossFlow).Name};
+    static const std::array<std::string_view, 2> keys = {CorrelationKey,
+                                                         LineKeyOfForm(TLineTable::Zone, TKeyForm::CrossFlow).Name};
     return keys;
 }
 
@@ -128,9 +128,9 @@ std::string NumberText(double value)
     if (value == 0.0 && std::signbit(value))
         return "-0.0";
     if (std::fabs(value) >= 9007199254740992.0)
-        return std::string(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                                        std::chars_format::scientific)
-                                              .ptr);
+        return std::string(
+            buffer.data(),
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific).ptr);
     return text;
 }
 

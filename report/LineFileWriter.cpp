@@ -107,7 +107,8 @@ std::string CoefficientEntry(const TLine& line, std::size_t index, const TLineKe
     case TCoefficientModel::AxialFlow:
         for (const TCorrelation& correlation : Correlations())
             if (correlation.Model == zone.CoefficientModel) {
-                std::string text = "{ " + std::string(CorrelationKey) + " = " + StringEntry(std::string(correlation.Name));
+                std::string text =
+                    "{ " + std::string(CorrelationKey) + " = " + StringEntry(std::string(correlation.Name));
                 const TLineKey& airSpeed = LineKeyOfForm(TLineTable::Zone, TKeyForm::CrossFlow);
                 const TQuantity* speed = QuantityOf(airSpeed, line, index);
                 if (zone.CoefficientModel == TCoefficientModel::CrossFlow && speed)

@@ -46,9 +46,9 @@ std::vector<std::string> RunCsv(const TInputConditions& conditions, const TResul
     lines.reserve(static_cast<std::size_t>(table.RowCount) + 1);
     std::string header = "Z (cm)";
     for (int m = 1; m <= nodes; ++m)
-        AppendField(header, "node " + std::to_string(m) + " r=" +
-                                RadiusText(NodeRadius(conditions.Diameter, conditions.Layers, m)) + " cm (" + Celsius +
-                                ")");
+        AppendField(header, "node " + std::to_string(m) +
+                                " r=" + RadiusText(NodeRadius(conditions.Diameter, conditions.Layers, m)) + " cm (" +
+                                Celsius + ")");
     AppendField(header, std::string("TAV (") + Celsius + ")");
     lines.push_back(std::move(header));
     for (int r = 1; r <= table.RowCount; ++r) {

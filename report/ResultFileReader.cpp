@@ -50,9 +50,10 @@ std::string AsciiOf(std::string_view bytes)
 class Parser {
 public:
     Parser(std::string_view bytes, TResultFileContents& contents, TResultFileError& error)
-        : rest_(bytes), contents_(contents), error_(error)
-    {
-    }
+        : rest_(bytes)
+        , contents_(contents)
+        , error_(error)
+    {}
 
     bool Run()
     {
@@ -169,7 +170,8 @@ private:
     bool Number(std::string_view text, int precision, int digits, std::string_view what, double& value)
     {
         auto form = [&] {
-            return std::string(what) + " written with " + std::to_string(digits) + " decimal" + (digits == 1 ? "" : "s");
+            return std::string(what) + " written with " + std::to_string(digits) + " decimal" +
+                   (digits == 1 ? "" : "s");
         };
         if (text.empty() || text.size() > 40)
             return Fail(form() + ", found " + Describe(text));
@@ -193,7 +195,8 @@ private:
         const TInputField& field = InputField(item - 1);
         const std::string label = HeaderLabel(item);
         const std::string unit = AsciiOf(field.HeaderUnit);
-        const std::string what = "the " + AsciiOf(field.HeaderName) + (unit.empty() ? std::string() : " (" + unit + ")");
+        const std::string what =
+            "the " + AsciiOf(field.HeaderName) + (unit.empty() ? std::string() : " (" + unit + ")");
         if (line_.size() < label.size() || line_.substr(0, label.size()) != label)
             return Fail("the label of " + what + ", found " + Describe(line_.substr(0, label.size())));
         const std::string_view text = line_.substr(label.size());
@@ -284,8 +287,8 @@ private:
     // right-aligned in five characters, a longer one written whole.
     bool TableLine()
     {
-        static const char* const names[13] = {"Z", "T1", "T2", "T3", "T4", "T5", "T6",
-                                               "T7", "T8", "T9", "T10", "T11", "TAV"};
+        static const char* const names[13] = {"Z",  "T1", "T2", "T3",  "T4",  "T5", "T6",
+                                              "T7", "T8", "T9", "T10", "T11", "TAV"};
         static const char* const rowForm = "a table row of 13 numbers (Z, T1 ... T11, TAV) with one decimal each";
         if (line_.empty())
             return Fail(std::string(rowForm) + ", found an empty line");
@@ -308,7 +311,9 @@ private:
             const std::size_t padding = text.size() < 5 ? 5 - text.size() : 0;
             if (start - blanksStart != gap + padding)
                 return Fail("the fields in their columns, each right-aligned in five characters after " +
-                            std::string(field == 0 ? "nothing" : field == 1 ? "two blanks" : "one blank") +
+                            std::string(field == 0   ? "nothing"
+                                        : field == 1 ? "two blanks"
+                                                     : "one blank") +
                             ", but " + names[field] + " stands elsewhere in " + Describe(line_));
         }
         if (at != line_.size())
@@ -320,7 +325,8 @@ private:
         row.TAV = values[12];
         const char separator = contents_.DecimalSeparator;
         if (contents_.Rows.empty() && row.Z != 0.0)
-            return Fail("the first row at Z 0" + std::string(1, separator) + "0, found " + Describe(line_.substr(0, 5)));
+            return Fail("the first row at Z 0" + std::string(1, separator) + "0, found " +
+                        Describe(line_.substr(0, 5)));
         if (!contents_.Rows.empty() && row.Z < contents_.Rows.back().Z)
             return Fail("Z no smaller than in the row before, found " + Describe(FormatFixed(5, 1, row.Z, separator)));
         contents_.Rows.push_back(row);

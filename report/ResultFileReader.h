@@ -41,8 +41,8 @@ struct TResultFileContents {
 };
 
 struct TResultFileError {
-    int Line = 0;          // 1-based; 0 when the file as a whole could not be read
-    std::string Expected;  // what that line should have held, or why the file could not be read
+    int Line = 0;         // 1-based; 0 when the file as a whole could not be read
+    std::string Expected; // what that line should have held, or why the file could not be read
     // "line 15: expected ..." (or the reason alone for Line 0).
     std::string Text() const;
 };

@@ -31,8 +31,21 @@ bool ReadConditions(TInputConditions& conditions, const TFieldTexts& texts, char
 
 // The reading of the texts, then checks 1 ... 14 in their order.
 enum class InputCheck : int {
-    Reading, Density, SpecificHeat, Conductivity, Diameter, HeatTransferCoeff, Length, Speed,
-    OuterTemperature, InitialTemperature, Increment, LayersAtLeast, SaveFileName, LayersAtMost, IncrementCount
+    Reading,
+    Density,
+    SpecificHeat,
+    Conductivity,
+    Diameter,
+    HeatTransferCoeff,
+    Length,
+    Speed,
+    OuterTemperature,
+    InitialTemperature,
+    Increment,
+    LayersAtLeast,
+    SaveFileName,
+    LayersAtMost,
+    IncrementCount
 };
 
 // The first check that failed and the one message the user is told.

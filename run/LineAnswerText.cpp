@@ -108,11 +108,10 @@ std::string QuantityText(const TQuantity& quantity, char symbol)
     return ShortestText(quantity.Number, symbol) + (unit.empty() || unit == "1" ? "" : " " + unit);
 }
 
-
 std::vector<std::string> LineTableLines(const TLine& line, const TLineResult& result, char symbol)
 {
-    const std::vector<std::string> titles = {"z (m)", "zone", "axis (" + Celsius + ")", "surface (" + Celsius + ")",
-                                             "mean (" + Celsius + ")", "error (K)"};
+    const std::vector<std::string> titles = {
+        "z (m)", "zone", "axis (" + Celsius + ")", "surface (" + Celsius + ")", "mean (" + Celsius + ")", "error (K)"};
     std::vector<std::vector<std::string>> cells;
     for (const TLineRow& row : result.Rows)
         cells.push_back({Position(row.Z, symbol), line.Zones[static_cast<std::size_t>(row.Zone)].Name,
@@ -124,8 +123,11 @@ std::vector<std::string> LineTableLines(const TLine& line, const TLineResult& re
 std::vector<std::string> LineExactTableLines(const TLine& line, const TLineResult& result,
                                              const std::vector<TLineExactValues>& exact, char symbol)
 {
-    const std::vector<std::string> titles = {"z (m)", "zone", "exact axis (" + Celsius + ")",
-                                             "exact surface (" + Celsius + ")", "exact mean (" + Celsius + ")",
+    const std::vector<std::string> titles = {"z (m)",
+                                             "zone",
+                                             "exact axis (" + Celsius + ")",
+                                             "exact surface (" + Celsius + ")",
+                                             "exact mean (" + Celsius + ")",
                                              "march - exact (K)"};
     std::vector<std::vector<std::string>> cells;
     for (std::size_t r = 0; r < result.Rows.size() && r < exact.size(); ++r) {
@@ -137,8 +139,8 @@ std::vector<std::string> LineExactTableLines(const TLine& line, const TLineResul
         } else {
             const double axis = e.Axis - KelvinAtZeroCelsius, surface = e.Surface - KelvinAtZeroCelsius,
                          mean = e.Mean - KelvinAtZeroCelsius;
-            const double departure = std::max({std::fabs(row.Axis() - axis), std::fabs(row.Surface() - surface),
-                                               std::fabs(row.Mean - mean)});
+            const double departure = std::max(
+                {std::fabs(row.Axis() - axis), std::fabs(row.Surface() - surface), std::fabs(row.Mean - mean)});
             rowCells.insert(rowCells.end(), {Temperature(axis, symbol), Temperature(surface, symbol),
                                              Temperature(mean, symbol), SignificantText(departure, 2, symbol)});
         }
@@ -153,13 +155,11 @@ std::string LineAccuracyText(const TLine& line, const TLineResult& result, char 
     const std::string tolerance = SignificantText(line.Solver.Tolerance, 6, symbol) + " K";
     switch (result.Outcome) {
     case TLineOutcome::WithinTolerance:
-        return "accurate scheme, " + grid + ", " + std::to_string(result.Marches) +
-               " marches: every row within " + tolerance + " (largest error estimate " +
-               Estimate(result.LargestError, symbol) + " K)";
+        return "accurate scheme, " + grid + ", " + std::to_string(result.Marches) + " marches: every row within " +
+               tolerance + " (largest error estimate " + Estimate(result.LargestError, symbol) + " K)";
     case TLineOutcome::WorkLimit:
-        return "accurate scheme, " + grid + ", " + std::to_string(result.Marches) +
-               " marches: NOT within " + tolerance + ": the largest error estimate is " +
-               Estimate(result.LargestError, symbol) +
+        return "accurate scheme, " + grid + ", " + std::to_string(result.Marches) + " marches: NOT within " +
+               tolerance + ": the largest error estimate is " + Estimate(result.LargestError, symbol) +
                " K, and a finer run would exceed the work allowed; loosen the tolerance or shorten the line";
     case TLineOutcome::Unestimated:
         return "classic scheme, " + std::to_string(result.Layers) + " layers, increment " +
@@ -206,13 +206,12 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
     switch (solve.Outcome) {
     case TLineSolveOutcome::Found:
         if (speed)
-            return "fastest line speed for " + goal + " within the line: " +
-                   Figure(SpeedAsShown(solve.Value), symbol) + " m/min; at " + Figure(Units::PerMinute(solve.Other), symbol) +
-                   " m/min it does not. Reached at z = " +
-                   Figures(solve.Crossing.Z, symbol) + " m in " + ZoneText(line, solve.Crossing.Zone) + "; " +
-                   Runs(solve);
-        return "shortest " + zone + " for " + goal + " by its end: " +
-               Figure(LengthAsShown(solve.Value), symbol) + " m; at " + Figure(solve.Other, symbol) +
+            return "fastest line speed for " + goal + " within the line: " + Figure(SpeedAsShown(solve.Value), symbol) +
+                   " m/min; at " + Figure(Units::PerMinute(solve.Other), symbol) +
+                   " m/min it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m in " +
+                   ZoneText(line, solve.Crossing.Zone) + "; " + Runs(solve);
+        return "shortest " + zone + " for " + goal + " by its end: " + Figure(LengthAsShown(solve.Value), symbol) +
+               " m; at " + Figure(solve.Other, symbol) +
                " m it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::AlwaysReached:
         if (speed)

@@ -107,7 +107,8 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
     const bool exactAsked = query.Exact.Rows || query.Exact.Curves;
     if (exactAsked && reply.NoExact)
         reply.ExactNotShown = "exact series not shown: it holds for constant properties and convection at a "
-                              "constant coefficient, and " + *reply.NoExact;
+                              "constant coefficient, and " +
+                              *reply.NoExact;
     if (exactAsked && !reply.NoExact && !cancelled())
         AddExact(line, query.Exact, symbol, reply);
     reply.Cancelled = cancelled();

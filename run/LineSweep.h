@@ -19,7 +19,7 @@
 inline constexpr std::size_t MaxLineSweepRuns = 10000;
 
 struct TLineSweepAxis {
-    std::string Key;              // a dotted key of the line (FindLineKey)
+    std::string Key; // a dotted key of the line (FindLineKey)
     TQuantityKind Kind = TQuantityKind::Length;
     std::vector<TQuantity> Values; // in the unit FROM and TO were written in
 };
@@ -36,7 +36,7 @@ struct TLineSweepRequest {
     std::vector<TLineSweepAxis> Axes; // the first varies slowest
     std::optional<double> Target;     // C
     TLineQuantity Quantity = TLineQuantity::Mean;
-    unsigned Threads = 0;             // 0: one per core
+    unsigned Threads = 0; // 0: one per core
 };
 
 struct TLineSweepPoint {

@@ -27,8 +27,7 @@ template <class Result>
 std::size_t RunInOrder(std::size_t total, unsigned threads,
                        const std::function<std::function<Result(std::size_t)>()>& makeWorker,
                        const std::function<void(std::size_t, const Result&)>& done,
-                       const std::function<void(std::size_t, std::size_t)>& progress,
-                       const std::atomic<bool>* stop)
+                       const std::function<void(std::size_t, std::size_t)>& progress, const std::atomic<bool>* stop)
 {
     if (total == 0)
         return 0;

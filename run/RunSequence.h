@@ -25,10 +25,10 @@ enum class RunOutcome {
 
 struct TRunResult {
     RunOutcome Outcome = RunOutcome::CalculationFault;
-    std::vector<TMessage> Messages;      // in the order the run met them
+    std::vector<TMessage> Messages;       // in the order the run met them
     std::optional<TCheckRefusal> Refusal; // when Refused
-    TInputConditions Conditions;         // as the checks left them
-    std::unique_ptr<TResultTable> Table; // the march's, whenever it finished
+    TInputConditions Conditions;          // as the checks left them
+    std::unique_ptr<TResultTable> Table;  // the march's, whenever it finished
 };
 
 // The checks, then the rest of the run. conditions is the caller's parameter

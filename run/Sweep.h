@@ -35,12 +35,12 @@ struct TSweepRequest {
     std::vector<TSweepAxis> Axes; // the first varies slowest
     std::optional<double> Target;
     TargetQuantity Quantity = TargetQuantity::Mean;
-    unsigned Threads = 0;         // 0: one per core
+    unsigned Threads = 0; // 0: one per core
 };
 
 struct TSweepLine {
     bool Refused = false;
-    std::string Message; // why: the check's message, or the error that ended the march
+    std::string Message;  // why: the check's message, or the error that ended the march
     double Axis = 0.0;    // C, the last row's node 1
     double Surface = 0.0; // C, the last row's node Layers + 1
     double Mean = 0.0;    // C, the last row's TAV

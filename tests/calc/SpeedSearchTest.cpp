@@ -49,14 +49,14 @@ TEST_P(FastestSpeeds, AgreeWithDirectRuns)
     EXPECT_NEAR(*exactSpeed / search.Speed, 1.0, 0.06);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, FastestSpeeds,
-    ::testing::Values(SearchCase{"MeanFromTheDefaultSpeed", 190, 28, 60, TargetQuantity::Mean, 66},
-                      SearchCase{"AxisSearchingDownwards", 190, 28, 60, TargetQuantity::Axis, 900},
-                      SearchCase{"SurfaceSearchingUpwards", 190, 28, 60, TargetQuantity::Surface, 3},
-                      SearchCase{"HeatingMean", 28, 190, 100, TargetQuantity::Mean, 66},
-                      SearchCase{"CloseToTheSurroundings", 190, 28, 30, TargetQuantity::Mean, 66}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, FastestSpeeds,
+                         ::testing::Values(SearchCase{"MeanFromTheDefaultSpeed", 190, 28, 60, TargetQuantity::Mean, 66},
+                                           SearchCase{"AxisSearchingDownwards", 190, 28, 60, TargetQuantity::Axis, 900},
+                                           SearchCase{"SurfaceSearchingUpwards", 190, 28, 60, TargetQuantity::Surface,
+                                                      3},
+                                           SearchCase{"HeatingMean", 28, 190, 100, TargetQuantity::Mean, 66},
+                                           SearchCase{"CloseToTheSurroundings", 190, 28, 30, TargetQuantity::Mean, 66}),
+                         CaseName());
 
 class SpeedSearchLimits : public CoreTest {};
 
@@ -134,17 +134,15 @@ TEST_P(SpeedRoundings, NeverRoundUp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, SpeedRoundings,
-    ::testing::Values(RoundingCase{"UpperHalfGoesDown", 196.96875, "196.9"},
-                      RoundingCase{"JustBelowAFigure", 9999.99, "9999"},
-                      RoundingCase{"SmallSpeed", 0.00123456, "0.001234"},
-                      RoundingCase{"LargeSpeed", 123456789.0, "1.234e+08"},
-                      // A speed that is four figures up to its last bit stays as it is.
-                      RoundingCase{"AlreadyFourFigures", 196.8, "196.8"},
-                      RoundingCase{"BelowAFigureByRounding", 0.7 * 3, "2.1"},
-                      RoundingCase{"Zero", 0.0, "0"},
-                      RoundingCase{"Infinite", HUGE_VAL, "inf"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Speeds, SpeedRoundings,
+                         ::testing::Values(RoundingCase{"UpperHalfGoesDown", 196.96875, "196.9"},
+                                           RoundingCase{"JustBelowAFigure", 9999.99, "9999"},
+                                           RoundingCase{"SmallSpeed", 0.00123456, "0.001234"},
+                                           RoundingCase{"LargeSpeed", 123456789.0, "1.234e+08"},
+                                           // A speed that is four figures up to its last bit stays as it is.
+                                           RoundingCase{"AlreadyFourFigures", 196.8, "196.8"},
+                                           RoundingCase{"BelowAFigureByRounding", 0.7 * 3, "2.1"},
+                                           RoundingCase{"Zero", 0.0, "0"}, RoundingCase{"Infinite", HUGE_VAL, "inf"}),
+                         CaseName());
 
 } // namespace

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"HeatingNeverReached", MakeSeries({{0, 20}, {2, 60}, {4, 100}}), 20, 200, 150, false, 0},
         // An overshoot and return (as Crank-Nicolson gives at large steps):
         // the first time counts.
-        CrossingCase{"FirstOfTwoCrossings", MakeSeries({{0, 190}, {1, 90}, {2, 130}, {3, 80}}), 190, 28, 100, true, 0.9},
+        CrossingCase{"FirstOfTwoCrossings", MakeSeries({{0, 190}, {1, 90}, {2, 130}, {3, 80}}), 190, 28, 100, true,
+                     0.9},
         CrossingCase{"SingleRow", MakeSeries({{0, 190}}), 190, 28, 150, false, 0}),
     CaseName());
 
@@ -155,7 +156,8 @@ TEST_F(MarchCrossingTest, HeatingBarReachesFromBelow)
     const TTargetCrossing heating = FindTargetCrossing(*table, c, TargetQuantity::Mean, 158.0);
     // The same model mirrored: 158 heating is 60 cooling.
     const auto cooled = March(DefaultConditions("unused"));
-    const TTargetCrossing cooling = FindTargetCrossing(*cooled, DefaultConditions("unused"), TargetQuantity::Mean, 60.0);
+    const TTargetCrossing cooling =
+        FindTargetCrossing(*cooled, DefaultConditions("unused"), TargetQuantity::Mean, 60.0);
     ASSERT_TRUE(heating.Reached);
     EXPECT_NEAR(heating.Z, cooling.Z, 1e-9);
 }

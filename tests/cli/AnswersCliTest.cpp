@@ -41,8 +41,9 @@ TEST_F(AnswersCliTest, TargetAndExactLeaveTheResultFileAsItWas)
     EXPECT_EQ(lines[1], "Exact solution beside the march (Bi = h R / k = 0.07911):");
     EXPECT_EQ(lines[13], "    50    79.64    79.48    77.52    77.50    78.58    78.49      1");
     EXPECT_TRUE(Contains(result.out, "  mean     +8.19 C at z = 5 cm\n"));
-    EXPECT_TRUE(Contains(result.out, "Target 60 C, cooling from 190 C in surroundings of 28 C at 66 m/min:\n"
-                                     "  mean:     z = 68.75 cm, t = 0.6250 s; exact solution: z = 69.56 cm, t = 0.6323 s\n"))
+    EXPECT_TRUE(Contains(result.out,
+                         "Target 60 C, cooling from 190 C in surroundings of 28 C at 66 m/min:\n"
+                         "  mean:     z = 68.75 cm, t = 0.6250 s; exact solution: z = 69.56 cm, t = 0.6323 s\n"))
         << result.out;
 }
 
@@ -151,8 +152,9 @@ TEST_F(AnswersCliTest, CommaLocaleSweepUsesCommasAndSemicolons)
 // order, and the tool says how far it got.
 TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
 {
-    const Result result = Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
-                              "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
+    const Result result =
+        Run({"--layers=100", "--length=100", "--increment=0.1", "--sweep=speed=10:100:2000", "--csv=-"},
+            "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> lines = SplitLines(result.out, "\n");
     ASSERT_GE(lines.size(), 2u);

@@ -34,8 +34,8 @@ void CliHarness::TearDown() { fs::remove_all(folder_); }
 CliResult CliHarness::Run(const std::vector<std::string>& arguments, const std::string& environment,
                           const std::string& prefix)
 {
-    std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " +
-                          environment + " " + prefix + " " + Quoted(VORELDA_CLI);
+    std::string command = "cd " + Quoted(folder_.string()) + " && env -u LC_ALL -u LC_NUMERIC -u LANG " + environment +
+                          " " + prefix + " " + Quoted(VORELDA_CLI);
     for (const auto& argument : arguments)
         command += " " + Quoted(argument);
     command += " > stdout.bin 2> stderr.txt";

@@ -27,10 +27,7 @@ using Result = CliResult;
 class ExportTest : public CliHarness {
 protected:
     // No display and no platform chosen: the tool must pick one itself.
-    CliResult Run(const std::vector<std::string>& arguments)
-    {
-        return CliHarness::Run(arguments, NoDisplay);
-    }
+    CliResult Run(const std::vector<std::string>& arguments) { return CliHarness::Run(arguments, NoDisplay); }
 };
 
 TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
@@ -62,7 +59,8 @@ TEST_F(ExportTest, CsvOnStandardOutputHoldsTheMarchBitForBit)
         expected.push_back(table->TAV[r]);
         for (std::size_t index = 0; index < fields.size(); ++index) {
             double value = 0;
-            const auto [end, status] = std::from_chars(fields[index].data(), fields[index].data() + fields[index].size(), value);
+            const auto [end, status] =
+                std::from_chars(fields[index].data(), fields[index].data() + fields[index].size(), value);
             ASSERT_TRUE(status == std::errc() && end == fields[index].data() + fields[index].size()) << fields[index];
             ASSERT_TRUE(SameBits(value, expected[index])) << "row " << r << " field " << index << ": " << fields[index];
         }
@@ -74,7 +72,8 @@ TEST_F(ExportTest, PlotsAreSvgAndPngOfTheAskedSizeWithoutADisplay)
     const Result svg = Run({"--plot=curves.svg"});
     ASSERT_EQ(svg.exitCode, 0) << svg.err;
     EXPECT_EQ(svg.err, "");
-    EXPECT_NE(svg.out.find("Plot written to " + (folder_ / "curves.svg").string() + "\n"), std::string::npos) << svg.out;
+    EXPECT_NE(svg.out.find("Plot written to " + (folder_ / "curves.svg").string() + "\n"), std::string::npos)
+        << svg.out;
     const std::string picture = ReadText(folder_ / "curves.svg");
     EXPECT_NE(picture.find("<svg width=\"800\" height=\"600\""), std::string::npos);
     for (const char* label : {"Axis T1", "Surface T11", "Mean TAV", "Surroundings 28.0 \xE2\x84\x83", "Z (cm)"})

@@ -99,7 +99,8 @@ TEST_F(LineCliTest, SweepsAnyKeyOfTheFile)
     EXPECT_EQ(lines[1].rfind("                         400 W/(m2 K)  ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3].rfind("                        1200 W/(m2 K)  ", 0), 0u) << lines[3];
     // A stronger trough leaves the wire colder at the line's end.
-    EXPECT_GT(std::stod(lines[1].substr(lines[1].find(")  ") + 3)), std::stod(lines[3].substr(lines[3].find(")  ") + 3)));
+    EXPECT_GT(std::stod(lines[1].substr(lines[1].find(")  ") + 3)),
+              std::stod(lines[3].substr(lines[3].find(")  ") + 3)));
 
     const CliResult csv = Run({"--line=" + Fibre.string(), "--sweep=wire.speed=60 m/min:120 m/min:2", "--csv=-"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
@@ -136,7 +137,7 @@ class LineCliFailures : public LineCliTest, public ::testing::WithParamInterface
 TEST_P(LineCliFailures, SayWhy)
 {
     const FailureCase& c = GetParam();
-    const std::string file = c.file.empty()        ? Fibre.string()
+    const std::string file = c.file.empty()      ? Fibre.string()
                              : c.file == Missing ? (folder_ / "missing.toml").string()
                                                  : Write("line.toml", c.file).string();
     std::vector<std::string> arguments{"--line=" + file};
@@ -159,23 +160,35 @@ const char* const TableFile = "[wire]\ndiameter = \"1 mm\"\ninitial_temperature 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineCliFailures,
     ::testing::Values(
-        FailureCase{"WindowInputBesideTheLine", {"--diameter=0.1"}, "", 1, "--diameter sets an input of the window's run"},
-        FailureCase{"SolveUnknownZone", {"--target=40", "--solve=length:tank"}, "", 1,
+        FailureCase{
+            "WindowInputBesideTheLine", {"--diameter=0.1"}, "", 1, "--diameter sets an input of the window's run"},
+        FailureCase{"SolveUnknownZone",
+                    {"--target=40", "--solve=length:tank"},
+                    "",
+                    1,
                     "--solve length:tank: no zone \"tank\"; the zones are \"air gap\", \"trough\", \"air\""},
         FailureCase{"SolveWithoutTarget", {"--solve=speed"}, "", 1, "--solve speed needs --target"},
-        FailureCase{"SweepUnknownKey", {"--sweep=zone.tank.length=1:2:3"}, "", 1,
+        FailureCase{"SweepUnknownKey",
+                    {"--sweep=zone.tank.length=1:2:3"},
+                    "",
+                    1,
                     "\"zone.tank.length\" is not a quantity of the line"},
-        FailureCase{"SweepUnitOfAnotherQuantity", {"--sweep=wire.speed=1 kg:2 kg:3"}, "", 1,
+        FailureCase{"SweepUnitOfAnotherQuantity",
+                    {"--sweep=wire.speed=1 kg:2 kg:3"},
+                    "",
+                    1,
                     "expected a speed in m/s, m/min or cm/s"},
         FailureCase{"JobsWithoutSweep", {"--jobs=2"}, "", 1, "--jobs needs --sweep"},
-        FailureCase{"PlotWithSolve", {"--target=40", "--solve=speed", "--plot=x.svg"}, "", 1,
-                    "--plot draws the line's march"},
+        FailureCase{
+            "PlotWithSolve", {"--target=40", "--solve=speed", "--plot=x.svg"}, "", 1, "--plot draws the line's march"},
         FailureCase{"MissingFile", {}, Missing, 2, "cannot read"},
-        FailureCase{"SweepOfAConstantATableReplaces", {"--sweep=material.conductivity=10:50:3"}, TableFile, 1,
+        FailureCase{"SweepOfAConstantATableReplaces",
+                    {"--sweep=material.conductivity=10:50:3"},
+                    TableFile,
+                    1,
                     "material.conductivity is a table against temperature here: its constant does not enter the "
                     "answers"},
-        FailureCase{"TypoInTheFile", {}, TypoFile, 2,
-                    "line.toml:11:1: unknown key \"heat_transfer_coeficient\""}),
+        FailureCase{"TypoInTheFile", {}, TypoFile, 2, "line.toml:11:1: unknown key \"heat_transfer_coeficient\""}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(ManualExamplesTest, EveryCommandPrintsWhatItsPageShows)
         if (!printed.empty() && printed.back().empty())
             printed.pop_back();
         EXPECT_TRUE(Matches(example.Shown, 0, printed, 0))
-            << example.Page << ": $ " << example.Command << "\nprinted:\n" << text;
+            << example.Page << ": $ " << example.Command << "\nprinted:\n"
+            << text;
     }
 }
 

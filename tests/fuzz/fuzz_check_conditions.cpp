@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the message is one of the checks' texts", result.Refusal->Message);
         return 0;
     }
-    const double reals[] = {c.Density, c.SpecificHeat, c.Conductivity, c.Diameter, c.HeatTransferCoeff,
-                            c.Length, c.Speed, c.OuterTemperature, c.InitialTemperature, c.Increment};
+    const double reals[] = {c.Density, c.SpecificHeat, c.Conductivity,     c.Diameter,           c.HeatTransferCoeff,
+                            c.Length,  c.Speed,        c.OuterTemperature, c.InitialTemperature, c.Increment};
     for (std::size_t field = 0; field < std::size(reals); ++field) {
         Require(std::isfinite(reals[field]) && reals[field] > 0, "every real is finite and positive", texts[field]);
         const std::optional<double> again = TextToReal(texts[field], separator);

@@ -61,8 +61,7 @@ bool CheckForm(const std::string& text, char separator, int P, int D)
         Require(fractionEnd == text.size() && fractionEnd - integerEnd - 1 == static_cast<std::size_t>(D),
                 "fixed: exactly D digits after the separator", text);
     }
-    Require(integer == "0" || integer.size() <= static_cast<std::size_t>(P),
-            "fixed: at most P integer digits", text);
+    Require(integer == "0" || integer.size() <= static_cast<std::size_t>(P), "fixed: at most P integer digits", text);
     return false;
 }
 

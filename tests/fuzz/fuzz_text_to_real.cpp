@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(value.has_value(), "a grammatical text in range is accepted", text);
     Require(std::isfinite(*value), "an accepted value is finite", text);
     // Denormal and zero results of an underflow included: both round correctly.
-    Require(*value == reference && std::signbit(*value) == std::signbit(reference),
-            "the value is the one strtod reads", text);
+    Require(*value == reference && std::signbit(*value) == std::signbit(reference), "the value is the one strtod reads",
+            text);
     return 0;
 }

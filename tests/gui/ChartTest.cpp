@@ -104,10 +104,8 @@ void ChartTest::niceTicks_data()
     QTest::newRow("temperatures") << 28.0 << 190.0 << 5 << false << QStringList{"0", "50", "100", "150", "200"};
     QTest::newRow("narrow") << 27.93 << 28.41 << 6 << false
                             << QStringList{"27.9", "28.0", "28.1", "28.2", "28.3", "28.4", "28.5"};
-    QTest::newRow("radius") << 0.0 << 0.0071 << 5 << false
-                            << QStringList{"0.000", "0.002", "0.004", "0.006", "0.008"};
-    QTest::newRow("seconds, exact ends") << 0.0 << 1.8181818 << 5 << true
-                                         << QStringList{"0.0", "0.5", "1.0", "1.5"};
+    QTest::newRow("radius") << 0.0 << 0.0071 << 5 << false << QStringList{"0.000", "0.002", "0.004", "0.006", "0.008"};
+    QTest::newRow("seconds, exact ends") << 0.0 << 1.8181818 << 5 << true << QStringList{"0.0", "0.5", "1.0", "1.5"};
     QTest::newRow("one value") << 28.0 << 28.0 << 3 << false << QStringList{"25", "30", "35"};
     QTest::newRow("below zero") << -12.0 << 7.0 << 4 << false << QStringList{"-15", "-10", "-5", "0", "5", "10"};
 }
@@ -147,8 +145,8 @@ void ChartTest::everythingStaysInsideThePicture_data()
         {"profile of three layers", ProfileChart(heated, QLatin1Char(','), 2)},
     };
     for (const auto& chart : charts)
-        for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(800, 600), QSize(1600, 1200),
-                                 QSize(400, 1200), QSize(1600, 300)})
+        for (const QSize size :
+             {QSize(400, 300), QSize(640, 480), QSize(800, 600), QSize(1600, 1200), QSize(400, 1200), QSize(1600, 300)})
             QTest::addRow("%s %dx%d", chart.name, size.width(), size.height()) << chart.chart << size;
 }
 
@@ -178,7 +176,8 @@ void ChartTest::everythingStaysInsideThePicture()
     for (std::size_t a = 0; a < layout.texts.size(); ++a) {
         const ChartText& text = layout.texts[a];
         QVERIFY2(rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(text.rect), qPrintable(text.text));
-        QVERIFY2(!text.text.contains(QChar(0x2026)) || size.width() < 800, qPrintable(text.text)); // elided only when small
+        QVERIFY2(!text.text.contains(QChar(0x2026)) || size.width() < 800,
+                 qPrintable(text.text)); // elided only when small
         for (std::size_t b = a + 1; b < layout.texts.size(); ++b)
             QVERIFY2(!text.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(layout.texts[b].rect),
                      qPrintable(text.text + QStringLiteral(" overlaps ") + layout.texts[b].text));

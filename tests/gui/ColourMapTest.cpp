@@ -131,7 +131,8 @@ void ColourMapTest::exportedSvgDrawsAsBefore()
     QVERIFY(folder.isValid());
     const QString written = folder.filePath(QStringLiteral("map.SVG"));
     QString reason;
-    QVERIFY2(WriteChartFile(map, QSize(800, 600), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason), qPrintable(reason));
+    QVERIFY2(WriteChartFile(map, QSize(800, 600), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason),
+             qPrintable(reason));
     const QByteArray svg = Read(written);
     if (qEnvironmentVariableIsSet("VORELDA_WRITE_CHARTS")) {
         QFile file(path);
@@ -156,7 +157,8 @@ void ColourMapTest::exportedPngHoldsThePaintedPixels()
     QVERIFY(folder.isValid());
     const QString written = folder.filePath(QStringLiteral("map.png"));
     QString reason;
-    QVERIFY2(WriteChartFile(map, QSize(640, 480), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason), qPrintable(reason));
+    QVERIFY2(WriteChartFile(map, QSize(640, 480), ChartFormatOf(written).value_or(ChartFormat::Png), written, reason),
+             qPrintable(reason));
     QImage fromPng;
     QVERIFY(fromPng.load(written, "PNG"));
     QImage painted(640, 480, QImage::Format_ARGB32_Premultiplied);
@@ -233,7 +235,8 @@ void ColourMapTest::scaleRunsFromDarkToLight()
     QCOMPARE(MapColour(0.125), QColor(64, 42, 112));
     // Light rising with the value, so that a grey print still reads.
     for (int k = 1; k <= 100; ++k)
-        QVERIFY2(Lightness(MapColour(k / 100.0)) > Lightness(MapColour((k - 1) / 100.0)), qPrintable(QString::number(k)));
+        QVERIFY2(Lightness(MapColour(k / 100.0)) > Lightness(MapColour((k - 1) / 100.0)),
+                 qPrintable(QString::number(k)));
 }
 
 void ColourMapTest::aFolderThatIsNotThereIsRefused()

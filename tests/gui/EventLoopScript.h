@@ -57,8 +57,9 @@ private:
         auto* box = qobject_cast<QMessageBox*>(modal);
         failures.append(QStringLiteral("never came: ") + step.what +
                         (box ? QStringLiteral(" (the box open says \"%1\")").arg(box->text())
-                         : modal ? QStringLiteral(" (%1 open)").arg(QString::fromLatin1(modal->metaObject()->className()))
-                                 : QString()));
+                         : modal
+                             ? QStringLiteral(" (%1 open)").arg(QString::fromLatin1(modal->metaObject()->className()))
+                             : QString()));
         stopped_ = true;
         for (QWidget* open = QApplication::activeModalWidget(); open; open = QApplication::activeModalWidget())
             open->hide();

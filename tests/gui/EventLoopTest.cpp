@@ -176,8 +176,8 @@ void EventLoopTest::mainWindowIsANormalWindowWithOnlyACloseBox()
              check(Form1->windowHandle() && Form1->windowHandle()->type() == Qt::Window, "its native window too");
              check(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
                    "a caption with a close box");
-             check(!(flags
-                     & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)),
+             check(!(flags &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)),
                    "no minimise, maximise or help box");
              check(Form1->minimumSize() == QSize(635, 434) && Form1->maximumSize() == QSize(635, 434), "fixed size");
              check(Form1->testAttribute(Qt::WA_QuitOnClose), "closing it ends the program");
@@ -313,9 +313,9 @@ void EventLoopTest::aSessionSurvivesEveryBoxAndRunsAgain()
     });
     completion("the corrected run");
     stillShown("the completion dialog", [&script] {
-        if (Form1->FileListBox1->FileNames() != QStringList {QStringLiteral("result.txt")})
-            script.Fail(QStringLiteral("file list after the run: ")
-                        + Form1->FileListBox1->FileNames().join(QLatin1Char('|')));
+        if (Form1->FileListBox1->FileNames() != QStringList{QStringLiteral("result.txt")})
+            script.Fail(QStringLiteral("file list after the run: ") +
+                        Form1->FileListBox1->FileNames().join(QLatin1Char('|')));
         // A header that cannot be written: its message, then the march and the dialog.
         Type(Form1->Edit12, QStringLiteral("missing/result.txt"));
         ClickGo();
@@ -333,8 +333,8 @@ void EventLoopTest::aSessionSurvivesEveryBoxAndRunsAgain()
         Type(Form1->Edit8, QStringLiteral("66.0"));
         // A folder that has gone since the list showed it.
         QDir folder(scratch->Path());
-        if (!folder.mkdir(QStringLiteral("gone")) || !Form1->DirectoryListBox1->EnterFolder(scratch->Path())
-            || !folder.rmdir(QStringLiteral("gone"))) {
+        if (!folder.mkdir(QStringLiteral("gone")) || !Form1->DirectoryListBox1->EnterFolder(scratch->Path()) ||
+            !folder.rmdir(QStringLiteral("gone"))) {
             script.Fail(QStringLiteral("could not prepare the folder that has gone"));
             return;
         }

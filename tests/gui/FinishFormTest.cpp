@@ -86,7 +86,8 @@ void FinishFormTest::firstShowingIsCentredLaterOnesStayWhereLeft()
     ShowDialog();
     const QPoint screenCentre = dialog->screen()->availableGeometry().center();
     const QPoint offset = dialog->geometry().center() - screenCentre;
-    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 off centre").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2 off centre").arg(offset.x()).arg(offset.y())));
     const QPoint left = dialog->pos() + QPoint(37, -23);
     dialog->move(left);
     dialog->accept();
@@ -138,8 +139,8 @@ void FinishFormTest::messageBoxes()
         seen.text = box->text();
         for (QAbstractButton* button : box->buttons())
             seen.buttons.append(button->text().remove(QLatin1Char('&')));
-        seen.okIsDefaultAndEscape = box->buttons().size() == 1 && box->defaultButton() == box->buttons().front()
-            && box->escapeButton() == box->buttons().front();
+        seen.okIsDefaultAndEscape = box->buttons().size() == 1 && box->defaultButton() == box->buttons().front() &&
+                                    box->escapeButton() == box->buttons().front();
         // Escape closes the box through its escape button.
         QTest::keyClick(box, Qt::Key_Escape);
         return true;

@@ -19,8 +19,8 @@ void TModalWatchdog::Poll()
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || (handler_ && handler_(modal)))
         return;
-    unexpected.append(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
-                                                      modal->windowTitle()));
+    unexpected.append(
+        QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle()));
     if (auto* dialog = qobject_cast<QDialog*>(modal))
         dialog->reject();
     else

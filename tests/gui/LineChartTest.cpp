@@ -89,8 +89,8 @@ const std::vector<LayoutLine>& LayoutLines()
                                            Zone("air again, as far as the first godet roll", 1.0, 25, 25)})),
                         QLatin1Char('.')});
         std::vector<TZone> many;
-        static const char* const names[] = {"gap 1", "bath 1", "gap 2", "bath 2", "gap 3", "bath 3", "gap 4",
-                                            "bath 4", "gap 5", "bath 5", "gap 6", "bath 6"};
+        static const char* const names[] = {"gap 1", "bath 1", "gap 2", "bath 2", "gap 3", "bath 3",
+                                            "gap 4", "bath 4", "gap 5", "bath 5", "gap 6", "bath 6"};
         for (std::size_t index = 0; index < std::size(names); ++index)
             many.push_back(Zone(names[index], 0.25, index % 2 == 0 ? 15 : 400, index % 2 == 0 ? 28 : 20));
         made.push_back({"twelve zones", Marched(FibreWith(many)), QLatin1Char('.')});
@@ -112,8 +112,8 @@ Chart ChartOf(const LayoutLine& line)
     return LineChart(line.marched.line, line.marched.result, line.marched.extras, line.decimalSymbol);
 }
 
-const QSize Sizes[] = {QSize(400, 300), QSize(640, 480), QSize(800, 600), QSize(1600, 1200), QSize(400, 1200),
-                       QSize(1600, 300)};
+const QSize Sizes[] = {QSize(400, 300),   QSize(640, 480),  QSize(800, 600),
+                       QSize(1600, 1200), QSize(400, 1200), QSize(1600, 300)};
 
 void AddLayoutRows()
 {
@@ -197,7 +197,9 @@ void LineChartTest::showsTheMarchAlongTheLineInItsZones()
             for (const TLineRow& row : result.Rows) {
                 const QPointF point(row.Z, ValueOf(row, quantity));
                 QVERIFY2(std::find(series.points.begin(), series.points.end(), point) != series.points.end(),
-                         qPrintable(QStringLiteral("%1: %2 at z = %3").arg(QString::fromLatin1(drawn.name), series.name).arg(row.Z)));
+                         qPrintable(QStringLiteral("%1: %2 at z = %3")
+                                        .arg(QString::fromLatin1(drawn.name), series.name)
+                                        .arg(row.Z)));
             }
         }
     }
@@ -227,10 +229,9 @@ void LineChartTest::showsTheMarchAlongTheLineInItsZones()
         const MarchedLine target = Marched(FibreLine(), 40.0);
         QVERIFY(RenderChart(LineChart(target.line, target.result, target.extras, QLatin1Char('.')), QSize(1000, 650))
                     .save(folder + QStringLiteral("/line-chart.png")));
-        const auto steepest = std::max_element(fibre.result.Rows.begin(), fibre.result.Rows.end(),
-                                               [](const TLineRow& a, const TLineRow& b) {
-                                                   return a.Axis() - a.Surface() < b.Axis() - b.Surface();
-                                               });
+        const auto steepest = std::max_element(
+            fibre.result.Rows.begin(), fibre.result.Rows.end(),
+            [](const TLineRow& a, const TLineRow& b) { return a.Axis() - a.Surface() < b.Axis() - b.Surface(); });
         QVERIFY(RenderChart(LineProfileChart(fibre.line, *steepest, QLatin1Char('.')), QSize(800, 600))
                     .save(folder + QStringLiteral("/line-profile.png")));
     }
@@ -253,8 +254,10 @@ void LineChartTest::extrasAddExactCurvesTheTargetAndItsCrossings()
     QCOMPARE(chart.series[4].points.size(), fibre.result.Rows.size());
     QCOMPARE(chart.series[5].points.size(), fibre.result.Rows.size());
     for (std::size_t index = 0; index < fibre.result.Rows.size(); ++index) {
-        QCOMPARE(chart.series[4].points[index], QPointF(fibre.extras.ExactAxis[index].first, fibre.extras.ExactAxis[index].second));
-        QCOMPARE(chart.series[5].points[index], QPointF(fibre.extras.ExactMean[index].first, fibre.extras.ExactMean[index].second));
+        QCOMPARE(chart.series[4].points[index],
+                 QPointF(fibre.extras.ExactAxis[index].first, fibre.extras.ExactAxis[index].second));
+        QCOMPARE(chart.series[5].points[index],
+                 QPointF(fibre.extras.ExactMean[index].first, fibre.extras.ExactMean[index].second));
     }
     for (const std::size_t index : {std::size_t{4}, std::size_t{5}}) {
         const ChartSeries& exact = chart.series[index];
@@ -331,7 +334,8 @@ void LineChartTest::bandsLieWhereTheZonesAre()
         int darkest = 255;
         for (int x = static_cast<int>(edge) - 1; x <= static_cast<int>(edge) + 1; ++x)
             darkest = std::min(darkest, qGray(image.pixel(x, stripY)));
-        QVERIFY2(darkest < std::min(qGray(chart.bands[zone].colour.rgb()), qGray(chart.bands[zone + 1].colour.rgb())) - 20,
+        QVERIFY2(darkest <
+                     std::min(qGray(chart.bands[zone].colour.rgb()), qGray(chart.bands[zone + 1].colour.rgb())) - 20,
                  qPrintable(QStringLiteral("edge %1: %2").arg(zone + 1).arg(darkest)));
     }
 
@@ -349,10 +353,8 @@ void LineChartTest::bandsLieWhereTheZonesAre()
             for (int x = inner.left(); x <= inner.right(); ++x)
                 shaded += (image.pixel(x, y) & 0xFFFFFF) == shade;
         const double area = static_cast<double>(inner.width()) * inner.height();
-        QVERIFY2(shaded > area * 0.5, qPrintable(QStringLiteral("zone %1: %2 of %3 pixels shaded")
-                                                     .arg(zone + 1)
-                                                     .arg(shaded)
-                                                     .arg(area)));
+        QVERIFY2(shaded > area * 0.5,
+                 qPrintable(QStringLiteral("zone %1: %2 of %3 pixels shaded").arg(zone + 1).arg(shaded).arg(area)));
     }
 }
 
@@ -400,8 +402,8 @@ void LineChartTest::bandNamesStayInTheirBandsAboveTheCurves()
         const QString& name = chart.bands[area.index].name;
         QVERIFY2(layout.plot.contains(text.rect), qPrintable(text.text));
         QVERIFY2(text.rect.left() >= area.rect.left() && text.rect.right() <= area.rect.right(), qPrintable(text.text));
-        QVERIFY2(text.text == name || (text.text.endsWith(Ellipsis) && text.text.size() > 3 &&
-                                       name.startsWith(text.text.chopped(1))),
+        QVERIFY2(text.text == name ||
+                     (text.text.endsWith(Ellipsis) && text.text.size() > 3 && name.startsWith(text.text.chopped(1))),
                  qPrintable(text.text + QStringLiteral(" for ") + name));
         namesBottom = std::max(namesBottom, text.rect.bottom());
     }

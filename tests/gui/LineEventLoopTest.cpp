@@ -52,8 +52,7 @@ TStep WindowUp()
 {
     return {QStringLiteral("the line window shown and answered"), [] {
                 TLineWindow* window = Window();
-                return window && window->isVisible() && !QApplication::activeModalWidget() &&
-                       !window->AnswersPending();
+                return window && window->isVisible() && !QApplication::activeModalWidget() && !window->AnswersPending();
             }};
 }
 
@@ -165,7 +164,8 @@ void LineEventLoopTest::closingWithChangesAsksAndCancelKeepsTheWindow()
     const QString question = QStringLiteral("Save the changes to fibre.toml?");
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("an edit"), [] { return true; }, [] {
+    script.Add({QStringLiteral("an edit"), [] { return true; },
+                [] {
                     EditTroughCoefficient();
                     Window()->close();
                 }});
@@ -188,7 +188,8 @@ void LineEventLoopTest::saveInTheCloseBoxAsksForAFileThenCloses()
     std::string expected;
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("an edit"), [] { return true; }, [&expected] {
+    script.Add({QStringLiteral("an edit"), [] { return true; },
+                [&expected] {
                     TLineWindow* window = Window();
                     TLineZoneModel* zones = window->Part(LinePart::ZoneModel);
                     zones->setData(zones->index(0, ZoneColumnOf("length")), QStringLiteral("3 m"), Qt::EditRole);
@@ -206,12 +207,14 @@ void LineEventLoopTest::newWithChangesAsksAndDiscardStartsAfresh()
 {
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("an edit, then New"), [] { return true; }, [] {
+    script.Add({QStringLiteral("an edit, then New"), [] { return true; },
+                [] {
                     EditTroughCoefficient();
                     Window()->Part(LinePart::New)->trigger();
                 }});
     script.Add(Answer(QStringLiteral("Save the changes to fibre.toml?"), QMessageBox::Discard));
-    script.Add({QStringLiteral("a new line"), [] { return !QApplication::activeModalWidget() && Window()->Path().isEmpty(); },
+    script.Add({QStringLiteral("a new line"),
+                [] { return !QApplication::activeModalWidget() && Window()->Path().isEmpty(); },
                 [&script] {
                     if (WriteLineText(Window()->Line()) != WriteLineText(DefaultLine()) || Window()->Modified())
                         script.Fail(QStringLiteral("New did not give the new line"));
@@ -234,7 +237,8 @@ void LineEventLoopTest::anUnreadableFileFromTheOpenDialogSaysWhyInABox()
     std::string before;
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("File, Open"), [] { return true; }, [&before] {
+    script.Add({QStringLiteral("File, Open"), [] { return true; },
+                [&before] {
                     before = WriteLineText(Window()->Line());
                     Window()->Part(LinePart::Open)->trigger();
                 }});
@@ -256,7 +260,8 @@ void LineEventLoopTest::anUnreadableFileAtStartUpSaysWhyAndTheWindowOpens()
     const QString message = QString::fromStdString(LineProblemText(missing.toStdString(), reading.Problem));
     TScript script;
     script.Add(Answer(message, QMessageBox::Ok));
-    script.Add({QStringLiteral("the window with a new line"), [] { return !QApplication::activeModalWidget() && Window(); },
+    script.Add({QStringLiteral("the window with a new line"),
+                [] { return !QApplication::activeModalWidget() && Window(); },
                 [&script] {
                     if (!Window()->Path().isEmpty() || WriteLineText(Window()->Line()) != WriteLineText(DefaultLine()))
                         script.Fail(QStringLiteral("not the new line"));
@@ -274,12 +279,14 @@ void LineEventLoopTest::aFailedSaveSaysWhyInABoxAndKeepsTheChanges()
     QVERIFY(QFile::copy(Fibre, path));
     TScript script;
     script.Add(WindowUp());
-    script.Add({QStringLiteral("an edit, the folder removed, Save"), [] { return true; }, [folder] {
+    script.Add({QStringLiteral("an edit, the folder removed, Save"), [] { return true; },
+                [folder] {
                     EditTroughCoefficient();
                     QDir(folder).removeRecursively();
                     Window()->Part(LinePart::Save)->trigger();
                 }});
-    script.Add({QStringLiteral("the box saying why"), [path] {
+    script.Add({QStringLiteral("the box saying why"),
+                [path] {
                     auto* box = Open<QMessageBox>();
                     return box && box->text().startsWith(QStringLiteral("Cannot save the line to \"%1\": ").arg(path));
                 },
@@ -309,7 +316,8 @@ void LineEventLoopTest::closingTheMainWindowAsksAboutALineWindowsChanges()
     script.Add({QStringLiteral("the main window shown"), [] { return Form1 && Form1->isVisible(); },
                 [&reading] { OpenLineWindow(*reading.Line, QStringLiteral("a run")); }});
     script.Add(WindowUp());
-    script.Add({QStringLiteral("an edit, then the main window closed"), [] { return true; }, [] {
+    script.Add({QStringLiteral("an edit, then the main window closed"), [] { return true; },
+                [] {
                     EditTroughCoefficient();
                     Form1->close();
                 }});

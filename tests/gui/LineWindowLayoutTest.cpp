@@ -134,7 +134,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
                 continue;
             if (auto* label = qobject_cast<const QLabel*>(widget)) {
                 if (!label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull())
-                    QVERIFY2(label->fontMetrics().horizontalAdvance(Shown(label->text())) <= label->contentsRect().width(),
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(Shown(label->text())) <=
+                                 label->contentsRect().width(),
                              qPrintable(where + QStringLiteral(": ") + Describe(label)));
                 controls.push_back(widget);
             } else if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
@@ -146,7 +147,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
             } else if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
                 if (button->parent()->inherits("QTabBar") || button->inherits("QHeaderView"))
                     continue;
-                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(where + QStringLiteral(": ") + Describe(button)));
+                QVERIFY2(button->width() >= button->sizeHint().width(),
+                         qPrintable(where + QStringLiteral(": ") + Describe(button)));
                 QVERIFY2(button->height() >= button->minimumSizeHint().height(),
                          qPrintable(where + QStringLiteral(": ") + Describe(button)));
                 controls.push_back(widget);
@@ -155,14 +157,16 @@ void LineWindowLayoutTest::everythingShowsWhole()
                          qPrintable(where + QStringLiteral(": ") + Describe(combo)));
                 controls.push_back(widget);
             } else if (qobject_cast<const QSpinBox*>(widget)) {
-                QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), qPrintable(where + QStringLiteral(": spin box")));
+                QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                         qPrintable(where + QStringLiteral(": spin box")));
                 controls.push_back(widget);
             }
         }
         // No control over another (a control inside another aside) and none out of the window.
         const QRect inside = GlobalRect(&window);
         for (std::size_t a = 0; a < controls.size(); ++a) {
-            QVERIFY2(inside.contains(GlobalRect(controls[a])), qPrintable(where + QStringLiteral(": out: ") + Describe(controls[a])));
+            QVERIFY2(inside.contains(GlobalRect(controls[a])),
+                     qPrintable(where + QStringLiteral(": out: ") + Describe(controls[a])));
             for (std::size_t b = a + 1; b < controls.size(); ++b) {
                 if (controls[a]->isAncestorOf(controls[b]) || controls[b]->isAncestorOf(controls[a]))
                     continue;
@@ -172,8 +176,8 @@ void LineWindowLayoutTest::everythingShowsWhole()
             }
         }
         // The chart of the tab: every text inside its area.
-        for (const TChartView* view :
-             {window.Part(LinePart::LineChart), window.Part(LinePart::ProfileChart), window.Part(LinePart::SweepChart)}) {
+        for (const TChartView* view : {window.Part(LinePart::LineChart), window.Part(LinePart::ProfileChart),
+                                       window.Part(LinePart::SweepChart)}) {
             if (!Shown(view))
                 continue;
             const ChartLayout layout = view->CurrentLayout();

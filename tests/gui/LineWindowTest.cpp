@@ -83,7 +83,8 @@ bool SameResult(const TLineResult& a, const TLineResult& b)
     if (a.Rows.size() != b.Rows.size() || a.Steps != b.Steps || a.Layers != b.Layers || a.Outcome != b.Outcome)
         return false;
     for (std::size_t r = 0; r < a.Rows.size(); ++r)
-        if (!same(a.Rows[r].Nodes, b.Rows[r].Nodes) || std::memcmp(&a.Rows[r].Mean, &b.Rows[r].Mean, sizeof(double)) != 0 ||
+        if (!same(a.Rows[r].Nodes, b.Rows[r].Nodes) ||
+            std::memcmp(&a.Rows[r].Mean, &b.Rows[r].Mean, sizeof(double)) != 0 ||
             std::memcmp(a.Rows[r].Error.data(), b.Rows[r].Error.data(), sizeof a.Rows[r].Error) != 0)
             return false;
     return same(a.Path.Z, b.Path.Z) && same(a.Path.Mean, b.Path.Mean) && same(a.Path.Axis, b.Path.Axis) &&
@@ -230,10 +231,7 @@ void LineWindowTest::cleanup()
     scratch.reset();
 }
 
-void LineWindowTest::WaitForAnswers()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!window->AnswersPending(), AnswerTimeoutMs);
-}
+void LineWindowTest::WaitForAnswers() { QTRY_VERIFY_WITH_TIMEOUT(!window->AnswersPending(), AnswerTimeoutMs); }
 
 void LineWindowTest::theExampleIsReadAndAnswered()
 {
@@ -253,8 +251,8 @@ void LineWindowTest::theExampleIsReadAndAnswered()
     const TLineResult marched = MarchLine(*reading.Line);
     QVERIFY(SameResult(window->Answers()->Result, marched));
     QStringList expected;
-    for (const QString& line : FileText(QStringLiteral(VORELDA_SOURCE "/tests/cli/recorded/expected/fibre/stdout"))
-                                   .split(QLatin1Char('\n')))
+    for (const QString& line :
+         FileText(QStringLiteral(VORELDA_SOURCE "/tests/cli/recorded/expected/fibre/stdout")).split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("accurate scheme")) || line.startsWith(QStringLiteral("end of zone")))
             expected << line;
     QCOMPARE(expected.size(), 4);
@@ -366,8 +364,10 @@ void LineWindowTest::zoneCommandsUndoAndRedo_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("selected");
     const QString gap = QStringLiteral("air gap"), trough = QStringLiteral("trough"), air = QStringLiteral("air");
-    QTest::newRow("add after the current") << 1 << QStringLiteral("add") << QStringList{gap, trough, QStringLiteral("zone 2"), air} << 2;
-    QTest::newRow("duplicate") << 1 << QStringLiteral("duplicate") << QStringList{gap, trough, QStringLiteral("trough 2"), air} << 2;
+    QTest::newRow("add after the current")
+        << 1 << QStringLiteral("add") << QStringList{gap, trough, QStringLiteral("zone 2"), air} << 2;
+    QTest::newRow("duplicate") << 1 << QStringLiteral("duplicate")
+                               << QStringList{gap, trough, QStringLiteral("trough 2"), air} << 2;
     QTest::newRow("remove") << 1 << QStringLiteral("remove") << QStringList{gap, air} << 1;
     QTest::newRow("remove the last") << 2 << QStringLiteral("remove") << QStringList{gap, trough} << 1;
     QTest::newRow("move up") << 1 << QStringLiteral("up") << QStringList{trough, gap, air} << 0;
@@ -462,11 +462,11 @@ void LineWindowTest::aSavedLineReadsBackTheSame()
     QCOMPARE(Text(reopened.Line()), Text(window->Line()));
     reopened.AnswerNow();
     QVERIFY(SameResult(reopened.Answers()->Result, window->Answers()->Result));
-    QCOMPARE(Zones(reopened)->index(2, Column("surroundings_temperature")).data().toString(),
-             QStringLiteral("300 K"));
+    QCOMPARE(Zones(reopened)->index(2, Column("surroundings_temperature")).data().toString(), QStringLiteral("300 K"));
     // Both in the recent files, newest first.
-    const QStringList recent =
-        QSettings(QStringLiteral("Vorelda"), QStringLiteral("vorelda-line")).value(QStringLiteral("recentFiles")).toStringList();
+    const QStringList recent = QSettings(QStringLiteral("Vorelda"), QStringLiteral("vorelda-line"))
+                                   .value(QStringLiteral("recentFiles"))
+                                   .toStringList();
     QVERIFY(recent.size() >= 2);
     QCOMPARE(recent.front(), path);
     QVERIFY(sink->messages.empty());
@@ -477,7 +477,8 @@ void LineWindowTest::anUnreadableFileSaysWhereAndTheLineStays_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::newRow("a unit of another quantity") << QByteArray("[wire]\ndiameter = \"0.142 kg\"\n");
     QTest::newRow("not TOML") << QByteArray("[wire\n");
-    QTest::newRow("a misspelt key") << FileText(Fibre).replace(QStringLiteral("speed ="), QStringLiteral("sped =")).toUtf8();
+    QTest::newRow("a misspelt key")
+        << FileText(Fibre).replace(QStringLiteral("speed ="), QStringLiteral("sped =")).toUtf8();
     QTest::newRow("no such file") << QByteArray();
 }
 
@@ -500,7 +501,8 @@ void LineWindowTest::anUnreadableFileSaysWhereAndTheLineStays()
     QCOMPARE(sink->messages.size(), std::size_t{1});
     // The message names the place when there is one.
     if (reading.Problem.Line > 0)
-        QVERIFY(QString::fromStdString(sink->Texts().at(0)).startsWith(path + QStringLiteral(":%1:").arg(reading.Problem.Line)));
+        QVERIFY(QString::fromStdString(sink->Texts().at(0))
+                    .startsWith(path + QStringLiteral(":%1:").arg(reading.Problem.Line)));
     QCOMPARE(Text(window->Line()), before);
     QCOMPARE(window->Path(), QFileInfo(Fibre).absoluteFilePath());
     QVERIFY(window->Modified());
@@ -608,8 +610,8 @@ void LineWindowTest::aLineProblemMarksTheZoneCellItConcerns()
     QCOMPARE(problem->Key, std::string("zone.3.name"));
     QCOMPARE(name.data(Qt::ToolTipRole).toString(), QString::fromStdString(problem->Message));
     QVERIFY(window->AnswersStale());
-    QVERIFY(window->Part(LinePart::Status)->text().contains(
-        QString::fromStdString(problem->Key + " " + problem->Message)));
+    QVERIFY(
+        window->Part(LinePart::Status)->text().contains(QString::fromStdString(problem->Key + " " + problem->Message)));
     QCOMPARE(window->AnswersShown(), answersBefore);
     window->Part(LinePart::Undo)->trigger();
     WaitForAnswers();
@@ -659,7 +661,8 @@ void LineWindowTest::aFailedSaveSaysWhyAndKeepsTheOldFileAndTheChanges()
     QCOMPARE(sink->messages.size(), std::size_t{1});
     const QString message = QString::fromStdString(sink->Texts().front());
     QVERIFY2(message.startsWith(QStringLiteral("Cannot save the line to \"%1\": ").arg(target)), qPrintable(message));
-    QVERIFY2(message.size() > QStringLiteral("Cannot save the line to \"%1\": ").arg(target).size(), qPrintable(message));
+    QVERIFY2(message.size() > QStringLiteral("Cannot save the line to \"%1\": ").arg(target).size(),
+             qPrintable(message));
     QCOMPARE(FileText(old), oldText);
     QCOMPARE(Text(window->Line()), edited);
     QVERIFY(window->Modified());
@@ -673,8 +676,7 @@ void LineWindowTest::unitsChangeWhatIsShownOnly_data()
     QTest::addColumn<int>("system");
     QTest::addColumn<QStringList>("fields"); // diameter, speed, density, conductivity
     QTest::addColumn<QStringList>("trough"); // length, h, ambient
-    QTest::newRow("as written") << 0
-                                << QStringList{"0.142 mm", "66 m/min", "1050 kg/m\u00B3", "0.1465 W/(m\u00B7K)"}
+    QTest::newRow("as written") << 0 << QStringList{"0.142 mm", "66 m/min", "1050 kg/m\u00B3", "0.1465 W/(m\u00B7K)"}
                                 << QStringList{"1.5 m", "800 W/(m\u00B2\u00B7K)", "20 \u00B0C"};
     QTest::newRow("SI") << 1 << QStringList{"0.000142 m", "1.1 m/s", "1050 kg/m\u00B3", "0.1465 W/(m\u00B7K)"}
                         << QStringList{"1.5 m", "800 W/(m\u00B2\u00B7K)", "20 \u00B0C"};
@@ -808,8 +810,8 @@ void LineWindowTest::aSweepCancelsWithThePointsDone()
     QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
     QVERIFY(!window->SweepRunning());
     const TLineSweepOutcome& outcome = window->SweepOutcome();
-    const auto delivered = static_cast<std::size_t>(
-        std::count_if(outcome.Points.begin(), outcome.Points.end(), [](const auto& point) { return point.has_value(); }));
+    const auto delivered = static_cast<std::size_t>(std::count_if(outcome.Points.begin(), outcome.Points.end(),
+                                                                  [](const auto& point) { return point.has_value(); }));
     QVERIFY(delivered > 0);
     QVERIFY(delivered < 1000);
     // Delivered in order: no gap before the last one delivered.
@@ -867,8 +869,8 @@ void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn_data()
     const QString reason = QStringLiteral("a fault of the tests");
     QTest::newRow("answers") << 0 << QStringLiteral("Stale: The answers could not be worked out: ") + reason;
     QTest::newRow("solve") << 1 << QStringLiteral("The solve could not be worked out: ") + reason;
-    QTest::newRow("sweep") << 2 << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)")
-                                       .arg(reason);
+    QTest::newRow("sweep")
+        << 2 << QStringLiteral("The sweep could not be worked out: %1 (0 of 9 marches shown)").arg(reason);
 }
 
 void LineWindowTest::aFaultInAJobIsThatTasksFailureAndTheWindowGoesOn()
@@ -1020,14 +1022,13 @@ void LineWindowTest::theTabKeyGoesThroughTheWindowInItsOrder()
     };
     QLineEdit* target = window->Part(LinePart::Target);
     QCOMPARE(walk(target, window->Part(LinePart::ZoneTable)),
-             (QStringList{QStringLiteral("answers.target"), QStringLiteral("answers.text"),
-                          QStringLiteral("solve.unknown"), QStringLiteral("solve.quantity"),
-                          QStringLiteral("solve.start"), QStringLiteral("inputs.units"), QStringLiteral("wire.diameter"),
-                          QStringLiteral("wire.initial_temperature"), QStringLiteral("wire.speed"),
-                          QStringLiteral("inputs.material"), QStringLiteral("material.density"),
-                          QStringLiteral("material.specific_heat"), QStringLiteral("material.conductivity"),
-                          QStringLiteral("inputs.scheme"), QStringLiteral("solver.tolerance"),
-                          QStringLiteral("zones.table")}));
+             (QStringList{
+                 QStringLiteral("answers.target"), QStringLiteral("answers.text"), QStringLiteral("solve.unknown"),
+                 QStringLiteral("solve.quantity"), QStringLiteral("solve.start"), QStringLiteral("inputs.units"),
+                 QStringLiteral("wire.diameter"), QStringLiteral("wire.initial_temperature"),
+                 QStringLiteral("wire.speed"), QStringLiteral("inputs.material"), QStringLiteral("material.density"),
+                 QStringLiteral("material.specific_heat"), QStringLiteral("material.conductivity"),
+                 QStringLiteral("inputs.scheme"), QStringLiteral("solver.tolerance"), QStringLiteral("zones.table")}));
     // The zone commands' buttons are their actions' in the panel.
     QAbstractButton* add = nullptr;
     for (QObject* shown : window->Part(LinePart::AddZone)->associatedObjects())

@@ -146,11 +146,11 @@ void MainWindowTest::opensWithFocusOnGoAndTabsThroughTheCycle_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("visited");
-    const QStringList forward{QStringLiteral("Edit4"), QStringLiteral("Edit7"), QStringLiteral("Edit8"),
-                              QStringLiteral("Edit9"), QStringLiteral("Edit11"), QStringLiteral("Edit6"),
-                              QStringLiteral("Edit10"), QStringLiteral("DriveComboBox1"),
-                              QStringLiteral("DirectoryListBox1"), QStringLiteral("FileListBox1"),
-                              QStringLiteral("Edit12"), QStringLiteral("Start")};
+    const QStringList forward{
+        QStringLiteral("Edit4"),        QStringLiteral("Edit7"),          QStringLiteral("Edit8"),
+        QStringLiteral("Edit9"),        QStringLiteral("Edit11"),         QStringLiteral("Edit6"),
+        QStringLiteral("Edit10"),       QStringLiteral("DriveComboBox1"), QStringLiteral("DirectoryListBox1"),
+        QStringLiteral("FileListBox1"), QStringLiteral("Edit12"),         QStringLiteral("Start")};
     QStringList backward(forward.rbegin() + 1, forward.rend());
     backward.append(QStringLiteral("Start"));
     QTest::newRow("Tab skips disabled boxes, label panels and Close") << int(Qt::Key_Tab) << forward;
@@ -179,10 +179,13 @@ void MainWindowTest::enterStartsARunLikeAClick_data()
     QTest::newRow("access key G in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_G) << int(Qt::AltModifier);
     QTest::newRow("Return in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter in Diameter") << QStringLiteral("Edit4") << int(Qt::Key_Enter) << int(Qt::NoModifier);
-    QTest::newRow("Return in Number of Layers") << QStringLiteral("Edit10") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in Number of Layers")
+        << QStringLiteral("Edit10") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("Return in Save File Name") << QStringLiteral("Edit12") << int(Qt::Key_Return) << int(Qt::NoModifier);
-    QTest::newRow("Return in the folder list on a subfolder") << QStringLiteral("DirectoryListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
-    QTest::newRow("Return in the file list on a file") << QStringLiteral("FileListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in the folder list on a subfolder")
+        << QStringLiteral("DirectoryListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in the file list on a file")
+        << QStringLiteral("FileListBox1") << int(Qt::Key_Return) << int(Qt::NoModifier);
 }
 
 void MainWindowTest::enterStartsARunLikeAClick()
@@ -287,10 +290,14 @@ void MainWindowTest::refusedRunWritesNothingAndShowsOneMessage_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty diameter") << QStringLiteral("Edit4") << QString() << QStringLiteral("Input value is not correct!");
-    QTest::newRow("zero speed") << QStringLiteral("Edit8") << QStringLiteral("0") << QStringLiteral("Value of Speed is not correct");
-    QTest::newRow("two layers") << QStringLiteral("Edit10") << QStringLiteral("2") << QStringLiteral("Value of Number of Layers is not correct");
-    QTest::newRow("no file name") << QStringLiteral("Edit12") << QString() << QStringLiteral("Save File Name is not correct");
+    QTest::newRow("empty diameter") << QStringLiteral("Edit4") << QString()
+                                    << QStringLiteral("Input value is not correct!");
+    QTest::newRow("zero speed") << QStringLiteral("Edit8") << QStringLiteral("0")
+                                << QStringLiteral("Value of Speed is not correct");
+    QTest::newRow("two layers") << QStringLiteral("Edit10") << QStringLiteral("2")
+                                << QStringLiteral("Value of Number of Layers is not correct");
+    QTest::newRow("no file name") << QStringLiteral("Edit12") << QString()
+                                  << QStringLiteral("Save File Name is not correct");
 }
 
 void MainWindowTest::refusedRunWritesNothingAndShowsOneMessage()
@@ -435,7 +442,8 @@ void MainWindowTest::fileListShowsOrdinaryFilesSortedAndLeavesTheNameAlone()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QVERIFY(QDir(scratch->Path()).mkdir(QStringLiteral("folder.txt")));
-    QVERIFY(QFile::link(scratch->FilePath(QStringLiteral("missing")), scratch->FilePath(QStringLiteral("broken-link"))));
+    QVERIFY(
+        QFile::link(scratch->FilePath(QStringLiteral("missing")), scratch->FilePath(QStringLiteral("broken-link"))));
     form->FileListBox1->Reread();
     QCOMPARE(form->FileListBox1->FileNames(),
              (QStringList{QStringLiteral("A.dat"), QStringLiteral("b.txt"), QStringLiteral("c")}));

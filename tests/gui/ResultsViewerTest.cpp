@@ -230,7 +230,9 @@ void ResultsViewerTest::anotherFileGivesTheMessageAndNoWindow()
     QCOMPARE(QString::fromStdString(sink->messages[0].text),
              QStringLiteral("\"notes.txt\" is not a result file of this program: line 1: expected the label of the "
                             "Density (g/cm3), found \"hello\""));
-    QVERIFY2(QString::fromStdString(sink->messages[1].text).startsWith(QStringLiteral("\"cut.txt\" is not a result file of this program: line 55: expected a line end")),
+    QVERIFY2(QString::fromStdString(sink->messages[1].text)
+                 .startsWith(
+                     QStringLiteral("\"cut.txt\" is not a result file of this program: line 55: expected a line end")),
              sink->messages[1].text.c_str());
 }
 
@@ -323,10 +325,10 @@ void ResultsViewerTest::exportsWriteTheChartAndTheTable()
     viewer->ExportCsvButton->click();
     answer.clear();
     viewer->ExportCsvButton->click(); // cancelled: nothing happens
-    QCOMPARE(suggestions, QStringList({scratch->FilePath(QStringLiteral("result.svg")),
-                                       scratch->FilePath(QStringLiteral("result.png")),
-                                       scratch->FilePath(QStringLiteral("result.csv")),
-                                       scratch->FilePath(QStringLiteral("result.csv"))}));
+    QCOMPARE(suggestions,
+             QStringList(
+                 {scratch->FilePath(QStringLiteral("result.svg")), scratch->FilePath(QStringLiteral("result.png")),
+                  scratch->FilePath(QStringLiteral("result.csv")), scratch->FilePath(QStringLiteral("result.csv"))}));
     QVERIFY(sink->messages.empty());
 
     const QImage png(scratch->FilePath(QStringLiteral("curves.png")));
@@ -375,7 +377,8 @@ QString AsTheViewerTitlesThem(const QStringList& output)
     QStringList lines;
     for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
         const QString start = QStringLiteral("  %1:").arg(QString::fromLatin1(TargetQuantityName(TargetQuantities[q])));
-        const auto line = std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
+        const auto line =
+            std::find_if(output.begin(), output.end(), [&](const QString& l) { return l.startsWith(start); });
         if (line == output.end())
             return {};
         lines << QString::fromLatin1(titles[q]) + line->mid(12);
@@ -432,13 +435,17 @@ void ResultsViewerTest::exactCurvesAreDashedBesideTheMarch()
             }
             QVERIFY2(std::fabs(point.y() - expected) < 1e-6,
                      qPrintable(QStringLiteral("%1 at z = %2: %3, summed otherwise %4")
-                                    .arg(QString::fromLatin1(names[k])).arg(point.x()).arg(point.y()).arg(expected)));
+                                    .arg(QString::fromLatin1(names[k]))
+                                    .arg(point.x())
+                                    .arg(point.y())
+                                    .arg(expected)));
         }
     }
     // z = 0 is the initial temperature; at 50 cm the mean is the tabulated value.
     QCOMPARE(chart.series[5].points.front(), QPointF(0.0, 190.0));
     QCOMPARE(chart.series[5].points[10].x(), 50.0);
-    QVERIFY2(std::fabs(chart.series[5].points[10].y() - 78.49) < 0.01, qPrintable(QString::number(chart.series[5].points[10].y())));
+    QVERIFY2(std::fabs(chart.series[5].points[10].y() - 78.49) < 0.01,
+             qPrintable(QString::number(chart.series[5].points[10].y())));
 
     viewer->ExactCheck->click();
     QCOMPARE(viewer->CoolingView->CurrentChart().series.size(), std::size_t{3});
@@ -473,10 +480,13 @@ void ResultsViewerTest::targetLineAndLabel_data()
     QTest::addColumn<bool>("line");
     QTest::addColumn<int>("marks");
     QTest::addColumn<QString>("label");
-    QTest::newRow("60: three crossings and three exact") << QStringLiteral("60") << true << 6 << QStringLiteral("Mean TAV: z = ");
+    QTest::newRow("60: three crossings and three exact")
+        << QStringLiteral("60") << true << 6 << QStringLiteral("Mean TAV: z = ");
     QTest::newRow("the surroundings: never reached")
-        << QStringLiteral("28") << true << 0 << QStringLiteral("Mean TAV: not reached within the length of 200 cm; exact solution: not within the length");
-    QTest::newRow("the initial temperature: at z = 0") << QStringLiteral("190") << true << 6 << QStringLiteral("Mean TAV: z = 0 cm, t = 0 s");
+        << QStringLiteral("28") << true << 0
+        << QStringLiteral("Mean TAV: not reached within the length of 200 cm; exact solution: not within the length");
+    QTest::newRow("the initial temperature: at z = 0")
+        << QStringLiteral("190") << true << 6 << QStringLiteral("Mean TAV: z = 0 cm, t = 0 s");
     QTest::newRow("above the initial temperature")
         << QStringLiteral("250") << false << 0
         << QStringLiteral("Target temperature 250 \u2103 is outside the range from 28 \u2103 (surroundings) to 190 "
@@ -484,7 +494,8 @@ void ResultsViewerTest::targetLineAndLabel_data()
     QTest::newRow("below the surroundings") << QStringLiteral(" 27.5 ") << false << 0
                                             << QStringLiteral("Target temperature 27.5 \u2103 is outside the range");
     QTest::newRow("not a number") << QStringLiteral("60,5") << false << 0
-                                  << QStringLiteral("\"60,5\" is not a temperature written with the decimal symbol '.'");
+                                  << QStringLiteral(
+                                         "\"60,5\" is not a temperature written with the decimal symbol '.'");
     QTest::newRow("empty: no target") << QStringLiteral("  ") << false << 0 << QString();
 }
 
@@ -515,7 +526,8 @@ void ResultsViewerTest::targetLineAndLabel()
             return l.orientation == Qt::Horizontal && l.value == text.trimmed().toDouble() &&
                    l.name.startsWith(QStringLiteral("Target ") + text.trimmed());
         }));
-    QVERIFY2(label.isEmpty() ? viewer->CrossingsLabel->text().isEmpty() : viewer->CrossingsLabel->text().startsWith(label),
+    QVERIFY2(label.isEmpty() ? viewer->CrossingsLabel->text().isEmpty()
+                             : viewer->CrossingsLabel->text().startsWith(label),
              qPrintable(viewer->CrossingsLabel->text()));
     QVERIFY(sink->messages.empty()); // the label tells, no box
 }
@@ -547,7 +559,7 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
     QCOMPARE(marks.size(), std::size_t{6});
     for (std::size_t q = 0; q < TargetQuantities.size(); ++q) {
         auto value = [&](int row) {
-            return TargetQuantities[q] == TargetQuantity::Mean  ? table.TAV[row]
+            return TargetQuantities[q] == TargetQuantity::Mean   ? table.TAV[row]
                    : TargetQuantities[q] == TargetQuantity::Axis ? table.T[row][1]
                                                                  : table.T[row][c.Layers + 1];
         };
@@ -558,7 +570,7 @@ void ResultsViewerTest::targetCrossingsAgreeWithTheCommandLinesAnswers()
         QVERIFY2(std::fabs(marks[2 * q].point.x() - z) < 1e-9, TargetQuantityName(TargetQuantities[q]));
         QCOMPARE(marks[2 * q].point.y(), 60.0);
         const TExactValues at = exact.At(marks[2 * q + 1].point.x());
-        const double exactValue = TargetQuantities[q] == TargetQuantity::Mean  ? at.Mean
+        const double exactValue = TargetQuantities[q] == TargetQuantity::Mean   ? at.Mean
                                   : TargetQuantities[q] == TargetQuantity::Axis ? at.Axis
                                                                                 : at.Surface;
         QVERIFY2(std::fabs(exactValue - 60.0) < 1e-9, TargetQuantityName(TargetQuantities[q]));
@@ -639,7 +651,8 @@ void ResultsViewerTest::targetTakesTheUsersDecimalSymbol()
 
     viewer->TargetEdit->setText(QStringLiteral("60.5"));
     QVERIFY(!viewer->Crossings());
-    QCOMPARE(viewer->CrossingsLabel->text(), QStringLiteral("\"60.5\" is not a temperature written with the decimal symbol ','"));
+    QCOMPARE(viewer->CrossingsLabel->text(),
+             QStringLiteral("\"60.5\" is not a temperature written with the decimal symbol ','"));
 }
 
 // The error of the march, seen: the deviation view's largest mean
@@ -672,7 +685,8 @@ void ResultsViewerTest::deviationViewShowsTheToolsLargestDeviation()
     const ChartLayout layout = viewer->DeviationView->CurrentLayout();
     std::vector<QRectF> labels;
     for (const ChartText& text : layout.texts)
-        if (std::any_of(chart.marks.begin(), chart.marks.end(), [&](const ChartMark& m) { return m.label == text.text; }))
+        if (std::any_of(chart.marks.begin(), chart.marks.end(),
+                        [&](const ChartMark& m) { return m.label == text.text; }))
             labels.push_back(text.rect);
     QCOMPARE(labels.size(), std::size_t{3});
     for (std::size_t a = 0; a < labels.size(); ++a) {

@@ -127,7 +127,9 @@ const TWindowFault WindowFaults[] = {
      [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("/dev/full")); },
      Report("Cannot write to the file \"/dev/full\": No space left on device"), false, 0},
     {"disk fills during the table",
-     [](WindowFaultsTest& test) { test.LimitFileSize(std::uintmax_t(test.headerBytes + RowsBeforeTheDiskFills * RowBytes)); },
+     [](WindowFaultsTest& test) {
+         test.LimitFileSize(std::uintmax_t(test.headerBytes + RowsBeforeTheDiskFills * RowBytes));
+     },
      Report("Cannot write to the file \"result.txt\": File too large"), false, 14 + RowsBeforeTheDiskFills,
      [](WindowFaultsTest& test) { test.RestoreFileSize(); }},
     {"folder of that name",
@@ -159,17 +161,28 @@ const TWindowFault WindowFaults[] = {
          QCOMPARE(test.form->DirectoryListBox1->Directory(), test.scratch->FilePath(QStringLiteral("chosen")));
          QVERIFY(QDir(test.scratch->Path()).rmdir(QStringLiteral("chosen")));
      },
-     CannotOpen, false, 0, {}, [](WindowFaultsTest& test) { test.DoubleClick(test.ScratchEntry()); }},
+     CannotOpen,
+     false,
+     0,
+     {},
+     [](WindowFaultsTest& test) { test.DoubleClick(test.ScratchEntry()); }},
     {"name of 300 characters",
      [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QString(300, QLatin1Char('n'))); }, CannotOpen, false,
      0},
     {"name with blanks and umlauts",
-     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("Ergebnis Ä ü.txt")); }, {}, true,
+     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("Ergebnis Ä ü.txt")); },
+     {},
+     true,
      14 + 41},
     {"name with blanks and ideographs",
-     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("結果 1.txt")); }, {}, true, 14 + 41},
+     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral("結果 1.txt")); },
+     {},
+     true,
+     14 + 41},
     {"name with blanks around it",
-     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral(" result file .txt ")); }, {}, true,
+     [](WindowFaultsTest& test) { test.Type(test.form->Edit12, QStringLiteral(" result file .txt ")); },
+     {},
+     true,
      14 + 41},
     {"division by zero in the march",
      [](WindowFaultsTest& test) { test.Type(test.form->Edit4, QStringLiteral("1e-323")); },
@@ -233,7 +246,7 @@ void WindowFaultsTest::cleanup()
 
 QList<QLineEdit*> WindowFaultsTest::Edits() const
 {
-    return {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,  form->Edit7,
+    return {form->Edit1, form->Edit2, form->Edit3,  form->Edit4, form->Edit5,  form->Edit7,
             form->Edit8, form->Edit9, form->Edit11, form->Edit6, form->Edit10, form->Edit12};
 }
 
@@ -308,8 +321,7 @@ QByteArray WindowFaultsTest::ReferenceFile(const QString& path)
         return {};
     try {
         Calculate(reference);
-    } catch (const FloatingPointFault&) {
-    }
+    } catch (const FloatingPointFault&) {}
     return ReadBytes(path);
 }
 
@@ -367,7 +379,8 @@ void WindowFaultsTest::faultLeavesTheWindowAsItWasAndTheNextRunWorks()
     QStringList treeAfter = DescribeFolderTree(scratch->Path());
     if (fault.keptLines > 0) {
         // The entry bears exactly the name as typed, blanks and all.
-        QVERIFY2(QDir(scratch->Path()).entryList(QDir::Files).contains(name), qPrintable(treeAfter.join(QLatin1Char('|'))));
+        QVERIFY2(QDir(scratch->Path()).entryList(QDir::Files).contains(name),
+                 qPrintable(treeAfter.join(QLatin1Char('|'))));
         const QString path = scratch->FilePath(name);
         const QByteArray written = ReadBytes(path);
         const QByteArray reference = ReferenceFile(QDir(elsewhere->path()).filePath(QStringLiteral("reference.txt")));

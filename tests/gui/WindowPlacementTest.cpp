@@ -82,8 +82,8 @@ bool RoomBesideOrAboveOrBelow(const Scene& s, QSize size)
     const QRect& m = s.mainFrame;
     const bool tallEnough = a.height() >= size.height();
     const bool wideEnough = a.width() >= size.width();
-    return (tallEnough && (a.right() - m.right() >= size.width() || m.left() - a.left() >= size.width()))
-        || (wideEnough && (a.bottom() - m.bottom() >= size.height() || m.top() - a.top() >= size.height()));
+    return (tallEnough && (a.right() - m.right() >= size.width() || m.left() - a.left() >= size.width())) ||
+           (wideEnough && (a.bottom() - m.bottom() >= size.height() || m.top() - a.top() >= size.height()));
 }
 
 // Tries every position of a frame of `size` on the screen, pixel by pixel,
@@ -321,7 +321,8 @@ void WindowPlacementTest::otherRectanglesToKeepVisibleAreKeptVisibleToo()
 void WindowPlacementTest::withoutAMainWindowTheViewerIsCentred()
 {
     const QRect available(0, 0, 1920, 1080);
-    const QRect frame = PlaceBeside(QRect(), {}, available, kWanted, kMinimum, kDecoration, 0).marginsAdded(kDecoration);
+    const QRect frame =
+        PlaceBeside(QRect(), {}, available, kWanted, kMinimum, kDecoration, 0).marginsAdded(kDecoration);
     QCOMPARE(frame.size(), kWanted.grownBy(kDecoration));
     QCOMPARE(frame.center(), available.center());
 }

@@ -38,7 +38,7 @@ const QString SystemChoice = QStringLiteral("No Such Face At All");
 // The faces to check: the form font, each installed substitute, the system's choice.
 QStringList Faces()
 {
-    QStringList faces {FormFace};
+    QStringList faces{FormFace};
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : FormFontSubstitutes())
         if (installed.contains(family))
@@ -155,8 +155,8 @@ void WindowTextFitTest::listRowShowsEveryGlyphWithinItsHeight()
 {
     QFETCH(bool, folderList);
     QFETCH(QString, face);
-    QListWidget* list = folderList ? static_cast<QListWidget*>(form->DirectoryListBox1)
-                                   : static_cast<QListWidget*>(form->FileListBox1);
+    QListWidget* list =
+        folderList ? static_cast<QListWidget*>(form->DirectoryListBox1) : static_cast<QListWidget*>(form->FileListBox1);
     const int itemHeight = folderList ? 16 : 12;
     list->setFont(InFace(list->font(), face));
     auto* delegate = dynamic_cast<TListRowDelegate*>(list->itemDelegate());
@@ -279,7 +279,7 @@ void WindowTextFitTest::driveSelectorElidesLongMountPointsInTheMiddle()
     TDriveComboBox* drives = form->DriveComboBox1;
     QCOMPARE(drives->size(), QSize(130, 18));
     const QIcon icon = drives->style()->standardIcon(QStyle::SP_DriveHDIcon);
-    const QStringList mounts {QStringLiteral("/srv/measurements/run1"), QStringLiteral("/srv/measurements/run2")};
+    const QStringList mounts{QStringLiteral("/srv/measurements/run1"), QStringLiteral("/srv/measurements/run2")};
     for (const QString& mount : mounts)
         drives->addItem(icon, mount, mount);
 

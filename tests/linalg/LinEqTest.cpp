@@ -229,7 +229,9 @@ TEST(SolveLinEq, SignedZerosMatchTheTextbookOrder)
         for (int i = 1; i <= N; ++i) {
             B[i] = values[random() % 6];
             for (int j = 1; j <= N; ++j)
-                A[i][j] = (j == i) ? (random() % 2 ? 4.0 : -4.0) : (j + 1 == i || j == i + 1) ? values[random() % 6] : 0.0;
+                A[i][j] = (j == i)                     ? (random() % 2 ? 4.0 : -4.0)
+                          : (j + 1 == i || j == i + 1) ? values[random() % 6]
+                                                       : 0.0;
         }
         const TextbookResult expected = TextbookSolve(A, B, N);
         ASSERT_FALSE(expected.faulted);

@@ -35,16 +35,15 @@ TEST_P(CorrelationAir, FollowsTheTable)
     EXPECT_DOUBLE_EQ(air.Expansion, 1.0 / c.temperature);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Correlations, CorrelationAir,
-    ::testing::Values(AirCase{"At300K", 300.0, 26.3e-3, 15.89e-6, 0.707},
-                      AirCase{"At450K", 450.0, 37.3e-3, 32.39e-6, 0.686},
-                      AirCase{"At800K", 800.0, 57.3e-3, 84.93e-6, 0.709},
-                      // (26.3 + 30.0) / 2, (15.89 + 20.92) / 2, (0.707 + 0.700) / 2
-                      AirCase{"HalfwayTo350K", 325.0, 28.15e-3, 18.405e-6, 0.7035},
-                      AirCase{"BelowTheTable", 200.0, 22.3e-3, 11.44e-6, 0.720},
-                      AirCase{"AboveTheTable", 1200.0, 66.7e-3, 121.9e-6, 0.726}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Correlations, CorrelationAir,
+                         ::testing::Values(AirCase{"At300K", 300.0, 26.3e-3, 15.89e-6, 0.707},
+                                           AirCase{"At450K", 450.0, 37.3e-3, 32.39e-6, 0.686},
+                                           AirCase{"At800K", 800.0, 57.3e-3, 84.93e-6, 0.709},
+                                           // (26.3 + 30.0) / 2, (15.89 + 20.92) / 2, (0.707 + 0.700) / 2
+                                           AirCase{"HalfwayTo350K", 325.0, 28.15e-3, 18.405e-6, 0.7035},
+                                           AirCase{"BelowTheTable", 200.0, 22.3e-3, 11.44e-6, 0.720},
+                                           AirCase{"AboveTheTable", 1200.0, 66.7e-3, 121.9e-6, 0.726}),
+                         CaseName());
 
 // The Nusselt numbers alone. Churchill-Chu at Ra = 1e4, Pr = 0.7 by hand:
 // (0.559/0.7)^(9/16) = 0.881153, 1.881153^(8/27) = 1.205899,
@@ -172,13 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
     Correlations, CorrelationZones,
     ::testing::Values(ZoneCase{"Constant", TCoefficientModel::Constant, 1e-3, 1.0, 300.0, 20.0, 12.5, 0.0},
                       // 100 + (450 - 400) / 100 · 200 at 450 K = 176.85 °C
-                      ZoneCase{"SurfaceTable", TCoefficientModel::SurfaceTable, 1e-3, 1.0, 176.85, 20.0, 200.0,
-                               1e-9},
+                      ZoneCase{"SurfaceTable", TCoefficientModel::SurfaceTable, 1e-3, 1.0, 176.85, 20.0, 200.0, 1e-9},
                       ZoneCase{"NaturalConvection", TCoefficientModel::NaturalConvection, 1e-3, 1.0, 300.0, 20.0,
                                37.2191, 1e-4},
                       ZoneCase{"CrossFlow", TCoefficientModel::CrossFlow, 0.2e-3, 1.0, 100.0, 20.0, 546.388, 1e-3},
-                      ZoneCase{"AxialFlow", TCoefficientModel::AxialFlow, 0.142e-3, 1.1, 150.0, 20.0, 174.785,
-                               1e-3}),
+                      ZoneCase{"AxialFlow", TCoefficientModel::AxialFlow, 0.142e-3, 1.1, 150.0, 20.0, 174.785, 1e-3}),
     CaseName());
 
 TEST(Correlations, ModelsHaveDistinctNames)

@@ -123,9 +123,8 @@ struct FakeStepping {
 
     TLineResult Control(double tolerance)
     {
-        return ControlledMarch(Points, tolerance, [this](const TAccurateGrid& grid, TMarchKind kind) {
-            return March(grid, kind);
-        });
+        return ControlledMarch(Points, tolerance,
+                               [this](const TAccurateGrid& grid, TMarchKind kind) { return March(grid, kind); });
     }
     // The grid of the reported run: the last finer run of a comparison, the
     // last march asked for with its path and undamped.
@@ -214,7 +213,8 @@ TEST_P(ControlWithKnownError, AMissedComparisonRefinesEachResolutionByItsOwnPart
     const TAccurateGrid& next = fake.Marches[5].Grid;
     EXPECT_EQ(next.Layers, static_cast<int>(std::ceil(coarse.Layers * radialFactor)));
     for (std::size_t s = 0; s < coarse.Steps.size(); ++s)
-        EXPECT_EQ(next.Steps[s], static_cast<std::int64_t>(std::ceil(static_cast<double>(coarse.Steps[s]) * axialFactor)))
+        EXPECT_EQ(next.Steps[s],
+                  static_cast<std::int64_t>(std::ceil(static_cast<double>(coarse.Steps[s]) * axialFactor)))
             << "interval " << s;
     if (fake.Axial == 0.0) {
         EXPECT_EQ(next.Steps, coarse.Steps);
@@ -229,13 +229,12 @@ TEST_P(ControlWithKnownError, AMissedComparisonRefinesEachResolutionByItsOwnPart
 // times what the pilot sees (a hundred times, far across the radius). Each
 // misses the first comparison by a part whose factor lies within the bounds
 // of 1.5 and 8, but the last, whose factor is held at 8.
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ControlWithKnownError,
-    ::testing::Values(ErrorCase{"AcrossTheRadiusAlone", 0.0, 150.0, 10.0},
-                      ErrorCase{"AlongThePathAlone", 100.0, 0.0, 0.0},
-                      ErrorCase{"Both", 100.0, 150.0, 10.0},
-                      ErrorCase{"FarAcrossTheRadius", 0.0, 1000.0, 10.0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Errors, ControlWithKnownError,
+                         ::testing::Values(ErrorCase{"AcrossTheRadiusAlone", 0.0, 150.0, 10.0},
+                                           ErrorCase{"AlongThePathAlone", 100.0, 0.0, 0.0},
+                                           ErrorCase{"Both", 100.0, 150.0, 10.0},
+                                           ErrorCase{"FarAcrossTheRadius", 0.0, 1000.0, 10.0}),
+                         CaseName());
 
 // An error beyond what the bounded work can bring within the tolerance:
 // across the radius (it needs more than MaxAccurateLayers; the pilot sees

@@ -54,7 +54,7 @@ TEST(LineCrossings, TargetsTheWireNeverReachesAreNotReached)
 {
     DefaultLine d;
     const TLineResult result = MarchLine(d.line);
-    EXPECT_FALSE(LineCrossing(d.line, result, TLineQuantity::Mean, 20.0).Reached); // below the 28 C surroundings
+    EXPECT_FALSE(LineCrossing(d.line, result, TLineQuantity::Mean, 20.0).Reached);  // below the 28 C surroundings
     EXPECT_FALSE(LineCrossing(d.line, result, TLineQuantity::Mean, 200.0).Reached); // above the start
     const TLineCrossing start = LineCrossing(d.line, result, TLineQuantity::Axis, 190.0);
     EXPECT_TRUE(start.Reached);

@@ -179,7 +179,8 @@ TEST_P(SameCoefficientZones, IsTheSumOfSingleZoneSeries)
     }
     for (const double fourier : {1e-6, 1e-3, 0.05, c.secondFourier / 2, c.secondFourier}) {
         const double z = fourier / wholeSeries.FourierNumber(1.0);
-        const TLineExactValues first = SingleZoneValues(wholeSeries, boundary + z, secondAmbient, whole.OuterTemperature);
+        const TLineExactValues first =
+            SingleZoneValues(wholeSeries, boundary + z, secondAmbient, whole.OuterTemperature);
         const TLineExactValues second = SingleZoneValues(boundarySeries, z, 0.0, fromBoundary.OuterTemperature);
         path.push_back(Into(line, 1, fourier));
         expected.push_back({first.Axis + second.Axis, first.Surface + second.Surface, first.Mean + second.Mean, 0,
@@ -198,13 +199,12 @@ TEST_P(SameCoefficientZones, IsTheSumOfSingleZoneSeries)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineExact, SameCoefficientZones,
-    ::testing::Values(SameCoefficientCase{"OneZoneSplitEarly", 0.0791, 0.05, 20.0, 28.0},
-                      SameCoefficientCase{"OneZoneSplitLate", 2.0, 0.8, 0.4, 28.0},
-                      SameCoefficientCase{"WarmerSecondAmbient", 0.5, 0.2, 1.0, 120.0},
-                      SameCoefficientCase{"ColderSecondAmbient", 5.0, 0.02, 0.3, -40.0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(LineExact, SameCoefficientZones,
+                         ::testing::Values(SameCoefficientCase{"OneZoneSplitEarly", 0.0791, 0.05, 20.0, 28.0},
+                                           SameCoefficientCase{"OneZoneSplitLate", 2.0, 0.8, 0.4, 28.0},
+                                           SameCoefficientCase{"WarmerSecondAmbient", 0.5, 0.2, 1.0, 120.0},
+                                           SameCoefficientCase{"ColderSecondAmbient", 5.0, 0.02, 0.3, -40.0}),
+                         CaseName());
 
 // An insulated zone keeps the wire's heat: the mean holds what the cooling
 // zone left, whatever the insulated zone's ambient, and the profile evens out
@@ -304,8 +304,7 @@ TEST_P(ZoneBoundaries, KeepsTheMean)
     const TLineExactValues after = exact.At(Into(line, 1, time));
     const TLineExactValues quarter = exact.At(Into(line, 1, time / 4));
     ASSERT_TRUE(after.Converged && quarter.Converged);
-    const double lost =
-        2 * c.secondBiot * time * ((after.Surface - ambient) + 2 * (quarter.Surface - ambient)) / 3;
+    const double lost = 2 * c.secondBiot * time * ((after.Surface - ambient) + 2 * (quarter.Surface - ambient)) / 3;
     EXPECT_NEAR(after.Mean, before.Mean - lost, 1e-12 * excess);
     // The axis has not yet felt the new surface: it has moved as the first
     // zone's profile moves, by no more than its rate over the time.
@@ -398,8 +397,7 @@ TEST(LineExact, TwoZonesInTheLumpedLimit)
     for (const double fourier : {secondFourier / 4, secondFourier}) {
         SCOPED_TRACE(fourier);
         const double lumped = secondEntering * std::exp(-2 * secondBiot * fourier);
-        const double bound =
-            firstBound + secondBiot * secondBiot * (fourier / 2 + 0.125) * std::fabs(secondEntering);
+        const double bound = firstBound + secondBiot * secondBiot * (fourier / 2 + 0.125) * std::fabs(secondEntering);
         const TLineExactValues values = exact.At(Into(line, 1, fourier));
         EXPECT_TRUE(values.Converged);
         EXPECT_NEAR(values.Mean - secondAmbient, lumped, bound);

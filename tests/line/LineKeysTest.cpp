@@ -20,15 +20,16 @@ TLine EveryQuantityLine()
     line.Zones.resize(2);
     double next = 1.0;
     auto distinct = [&](TQuantity& quantity) { quantity = QuantityIn(next++, Units::Metre); };
-    for (TQuantity* quantity : {&line.Wire.Diameter, &line.Wire.InitialTemperature, &line.Wire.Speed,
-                                &line.Material.Density, &line.Material.SpecificHeat, &line.Material.Conductivity,
-                                &line.Material.LatentHeat.emplace(), &line.Material.SolidusTemperature,
-                                &line.Material.LiquidusTemperature, &line.Solver.Increment,
-                                &line.Solver.ReportInterval.emplace()})
+    for (TQuantity* quantity :
+         {&line.Wire.Diameter, &line.Wire.InitialTemperature, &line.Wire.Speed, &line.Material.Density,
+          &line.Material.SpecificHeat, &line.Material.Conductivity, &line.Material.LatentHeat.emplace(),
+          &line.Material.SolidusTemperature, &line.Material.LiquidusTemperature, &line.Solver.Increment,
+          &line.Solver.ReportInterval.emplace()})
         distinct(*quantity);
     for (TZone& zone : line.Zones)
-        for (TQuantity* quantity : {&zone.Length, &zone.HeatTransferCoefficient, &zone.AmbientTemperature,
-                                    &zone.Emissivity, &zone.SurroundingsTemperature.emplace(), &zone.AirSpeed.emplace()})
+        for (TQuantity* quantity :
+             {&zone.Length, &zone.HeatTransferCoefficient, &zone.AmbientTemperature, &zone.Emissivity,
+              &zone.SurroundingsTemperature.emplace(), &zone.AirSpeed.emplace()})
             distinct(*quantity);
     line.Zones[0].Name = "air.gap";
     line.Zones[1].Name = "trough";
@@ -145,16 +146,14 @@ TEST(LineKeys, AreUniqueAndTheWindowsSelectionsKeepTheirOrder)
     EXPECT_EQ(names(LineKeysOf(TLineTable::Wire)), (Names{"diameter", "initial_temperature", "speed"}));
     EXPECT_EQ(picked([](const TLineKey& key) { return key.Form == TKeyForm::Property; }),
               (Names{"density", "specific_heat", "conductivity"}));
-    EXPECT_EQ(picked([](const TLineKey& key) {
-                  return key.Form == TKeyForm::LatentHeat || key.Form == TKeyForm::BandEnd;
-              }),
-              (Names{"latent_heat", "solidus_temperature", "liquidus_temperature"}));
+    EXPECT_EQ(
+        picked([](const TLineKey& key) { return key.Form == TKeyForm::LatentHeat || key.Form == TKeyForm::BandEnd; }),
+        (Names{"latent_heat", "solidus_temperature", "liquidus_temperature"}));
     EXPECT_EQ(picked([](const TLineKey& key) { return key.Table == TLineTable::Zone && key.Required; }),
               (Names{"length", "heat_transfer_coefficient", "ambient_temperature"}));
-    EXPECT_EQ(picked([](const TLineKey& key) {
-                  return key.Table == TLineTable::Zone && !key.Required && key.Quantity.Read;
-              }),
-              (Names{"emissivity", "surroundings_temperature", "air_speed"}));
+    EXPECT_EQ(
+        picked([](const TLineKey& key) { return key.Table == TLineTable::Zone && !key.Required && key.Quantity.Read; }),
+        (Names{"emissivity", "surroundings_temperature", "air_speed"}));
     EXPECT_EQ(picked([](const TLineKey& key) { return key.ClassicOnly && key.Quantity.Read; }), (Names{"increment"}));
     EXPECT_EQ(names(BandEnds()), (Names{"solidus_temperature", "liquidus_temperature"}));
 }

@@ -170,9 +170,10 @@ TEST_P(AccurateAcrossZones, AgreesWithTheExactSeries)
     line.Zones.clear();
     for (std::size_t k = 0; k < GetParam().zones.size(); ++k) {
         const auto& [length, h, ambient] = GetParam().zones[k];
-        line.Zones.push_back(ConvectiveZone("zone " + std::to_string(k + 1), QuantityFromSi(length, TQuantityKind::Length),
-                              QuantityFromSi(h, TQuantityKind::HeatTransferCoefficient),
-                              In(ambient, TQuantityKind::Temperature, "\u00B0C")));
+        line.Zones.push_back(ConvectiveZone("zone " + std::to_string(k + 1),
+                                            QuantityFromSi(length, TQuantityKind::Length),
+                                            QuantityFromSi(h, TQuantityKind::HeatTransferCoefficient),
+                                            In(ambient, TQuantityKind::Temperature, "\u00B0C")));
     }
     const TLineResult result = MarchLine(line);
     ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
@@ -188,8 +189,8 @@ TEST_P(AccurateAcrossZones, AgreesWithTheExactSeries)
             continue;
         ++compared;
         const TLineRow& row = result.Rows[r];
-        const double trueError[] = {row.Axis() - (values[r].Axis - 273.15), row.Surface() - (values[r].Surface - 273.15),
-                                    row.Mean - (values[r].Mean - 273.15)};
+        const double trueError[] = {row.Axis() - (values[r].Axis - 273.15),
+                                    row.Surface() - (values[r].Surface - 273.15), row.Mean - (values[r].Mean - 273.15)};
         for (std::size_t q = 0; q < 3; ++q) {
             EXPECT_LE(std::fabs(trueError[q]), 0.01) << "z " << row.Z << " quantity " << q;
             largestTrue = std::max(largestTrue, std::fabs(trueError[q]));
@@ -340,16 +341,13 @@ TEST_F(LineClassic, TheWindowsConditionsComeBackFromTheirLineAsWritten)
 
     const TClassicConditions back = ConditionsOfLine(line);
     const TInputConditions& b = back.Conditions;
-    for (const auto& [name, was, is] : {std::tuple{"density", c.Density, b.Density},
-                                         std::tuple{"specific heat", c.SpecificHeat, b.SpecificHeat},
-                                         std::tuple{"conductivity", c.Conductivity, b.Conductivity},
-                                         std::tuple{"diameter", c.Diameter, b.Diameter},
-                                         std::tuple{"coefficient", c.HeatTransferCoeff, b.HeatTransferCoeff},
-                                         std::tuple{"length", c.Length, b.Length},
-                                         std::tuple{"speed", c.Speed, b.Speed},
-                                         std::tuple{"outer", c.OuterTemperature, b.OuterTemperature},
-                                         std::tuple{"initial", c.InitialTemperature, b.InitialTemperature},
-                                         std::tuple{"increment", c.Increment, b.Increment}})
+    for (const auto& [name, was, is] :
+         {std::tuple{"density", c.Density, b.Density}, std::tuple{"specific heat", c.SpecificHeat, b.SpecificHeat},
+          std::tuple{"conductivity", c.Conductivity, b.Conductivity}, std::tuple{"diameter", c.Diameter, b.Diameter},
+          std::tuple{"coefficient", c.HeatTransferCoeff, b.HeatTransferCoeff}, std::tuple{"length", c.Length, b.Length},
+          std::tuple{"speed", c.Speed, b.Speed}, std::tuple{"outer", c.OuterTemperature, b.OuterTemperature},
+          std::tuple{"initial", c.InitialTemperature, b.InitialTemperature},
+          std::tuple{"increment", c.Increment, b.Increment}})
         EXPECT_TRUE(SameBits(is, was)) << name;
     EXPECT_EQ(b.Layers, c.Layers);
     ASSERT_EQ(back.Zones.size(), 1u);

@@ -230,7 +230,8 @@ TEST(LinePhysics, SteelGivesUpTheIntegralOfItsSpecificHeat)
     ASSERT_NEAR(end, 20.0, 0.01);
     const double removed = result.Zones[0].Convection + result.Zones[0].Radiation;
     const double expected = SteelHeat(end, 900.0);
-    std::printf("steel: removed %.1f J/kg, integral %.1f J/kg from %.4f C, closure %.2g\n", removed, expected, end, result.Zones[0].Closure);
+    std::printf("steel: removed %.1f J/kg, integral %.1f J/kg from %.4f C, closure %.2g\n", removed, expected, end,
+                result.Zones[0].Closure);
     EXPECT_NEAR(removed, expected, 0.005 * expected);
     EXPECT_NEAR(expected, 632064.0, 100.0); // the formulas' own integral from 20 C, by hand in three parts
     EXPECT_LT(result.Zones[0].Closure, 1e-3);

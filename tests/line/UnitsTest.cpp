@@ -32,29 +32,29 @@ TEST_P(UnitReadings, GiveTheSiValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Units, UnitReadings,
-    ::testing::Values(
-        UnitCase{"Millimetres", "0.142 mm", TQuantityKind::Length, 0.000142},
-        UnitCase{"CentimetresWithoutBlank", "50cm", TQuantityKind::Length, 0.5},
-        UnitCase{"Metres", " 1.5 m ", TQuantityKind::Length, 1.5},
-        UnitCase{"MetresPerMinute", "66 m/min", TQuantityKind::Speed, 1.1},
-        UnitCase{"CentimetresPerSecond", "110 cm/s", TQuantityKind::Speed, 1.1},
-        UnitCase{"DegreesCelsius", "190 \u00B0C", TQuantityKind::Temperature, 463.15},
-        UnitCase{"DegreesCelsiusOneSign", "-40 \xE2\x84\x83", TQuantityKind::Temperature, 233.15},
-        UnitCase{"Kelvin", "300 K", TQuantityKind::Temperature, 300.0},
-        UnitCase{"GramsPerCubicCentimetre", "1.05 g/cm3", TQuantityKind::Density, 1050.0},
-        UnitCase{"SuperscriptThree", "7850 kg/m\xC2\xB3", TQuantityKind::Density, 7850.0},
-        // 0.4 cal/(g C) = 0.4 * 4.1868 J / 0.001 kg K = 1674.72 J/(kg K)
-        UnitCase{"CaloriesPerGram", "0.4 cal/(g \u00B0C)", TQuantityKind::SpecificHeat, 1674.72},
-        UnitCase{"JoulesWithMiddleDot", "1675 J/(kg\xC2\xB7K)", TQuantityKind::SpecificHeat, 1675.0},
-        // 0.00035 cal/(s cm C) = 0.00035 * 4.1868 / 0.01 = 0.146538 W/(m K)
-        UnitCase{"CaloriesPerSecondCentimetre", "0.00035 cal/(s cm \xE2\x84\x83)", TQuantityKind::Conductivity,
-                 0.146538},
-        UnitCase{"WattsPerMetreKelvin", "0.1465 W/(m K)", TQuantityKind::Conductivity, 0.1465},
-        // 0.0039 cal/(cm2 s C) = 0.0039 * 4.1868 / 1e-4 = 163.2852 W/(m2 K)
-        UnitCase{"CaloriesPerSquareCentimetre", "0.0039 cal/(cm2 s \u00B0C)",
-                 TQuantityKind::HeatTransferCoefficient, 163.2852},
-        UnitCase{"WattsSuperscriptTwoDots", "800 W/(m\xC2\xB2\xC2\xB7K)", TQuantityKind::HeatTransferCoefficient, 800.0},
-        UnitCase{"BlanksCollapsed", "15 W/(m2   K)", TQuantityKind::HeatTransferCoefficient, 15.0}),
+    ::testing::Values(UnitCase{"Millimetres", "0.142 mm", TQuantityKind::Length, 0.000142},
+                      UnitCase{"CentimetresWithoutBlank", "50cm", TQuantityKind::Length, 0.5},
+                      UnitCase{"Metres", " 1.5 m ", TQuantityKind::Length, 1.5},
+                      UnitCase{"MetresPerMinute", "66 m/min", TQuantityKind::Speed, 1.1},
+                      UnitCase{"CentimetresPerSecond", "110 cm/s", TQuantityKind::Speed, 1.1},
+                      UnitCase{"DegreesCelsius", "190 \u00B0C", TQuantityKind::Temperature, 463.15},
+                      UnitCase{"DegreesCelsiusOneSign", "-40 \xE2\x84\x83", TQuantityKind::Temperature, 233.15},
+                      UnitCase{"Kelvin", "300 K", TQuantityKind::Temperature, 300.0},
+                      UnitCase{"GramsPerCubicCentimetre", "1.05 g/cm3", TQuantityKind::Density, 1050.0},
+                      UnitCase{"SuperscriptThree", "7850 kg/m\xC2\xB3", TQuantityKind::Density, 7850.0},
+                      // 0.4 cal/(g C) = 0.4 * 4.1868 J / 0.001 kg K = 1674.72 J/(kg K)
+                      UnitCase{"CaloriesPerGram", "0.4 cal/(g \u00B0C)", TQuantityKind::SpecificHeat, 1674.72},
+                      UnitCase{"JoulesWithMiddleDot", "1675 J/(kg\xC2\xB7K)", TQuantityKind::SpecificHeat, 1675.0},
+                      // 0.00035 cal/(s cm C) = 0.00035 * 4.1868 / 0.01 = 0.146538 W/(m K)
+                      UnitCase{"CaloriesPerSecondCentimetre", "0.00035 cal/(s cm \xE2\x84\x83)",
+                               TQuantityKind::Conductivity, 0.146538},
+                      UnitCase{"WattsPerMetreKelvin", "0.1465 W/(m K)", TQuantityKind::Conductivity, 0.1465},
+                      // 0.0039 cal/(cm2 s C) = 0.0039 * 4.1868 / 1e-4 = 163.2852 W/(m2 K)
+                      UnitCase{"CaloriesPerSquareCentimetre", "0.0039 cal/(cm2 s \u00B0C)",
+                               TQuantityKind::HeatTransferCoefficient, 163.2852},
+                      UnitCase{"WattsSuperscriptTwoDots", "800 W/(m\xC2\xB2\xC2\xB7K)",
+                               TQuantityKind::HeatTransferCoefficient, 800.0},
+                      UnitCase{"BlanksCollapsed", "15 W/(m2   K)", TQuantityKind::HeatTransferCoefficient, 15.0}),
     CaseName());
 
 struct RefusalCase {
@@ -182,7 +182,8 @@ TEST(UnitTexts, ShowUnitsAsPeopleReadThem)
     // 0.1465 W/(m K) / 418.68 = 0.000349909... cal/(s cm °C)
     const TQuantity conductivity = QuantityIn(0.1465, Units::WattPerMetreKelvin);
     EXPECT_EQ(QuantityShownText(conductivity, TQuantityKind::Conductivity, TUnitSystem::Calories, 6),
-              "0.000349909 cal/(s\xC2\xB7" "cm\xC2\xB7\u00B0C)");
+              "0.000349909 cal/(s\xC2\xB7"
+              "cm\xC2\xB7\u00B0C)");
     EXPECT_EQ(QuantityShownText(QuantityFromSi(0.8, TQuantityKind::Emissivity), TQuantityKind::Emissivity,
                                 TUnitSystem::Calories, 6),
               "0.8");

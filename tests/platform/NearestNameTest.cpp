@@ -30,16 +30,14 @@ TEST_P(EditDistances, CountTheSlipsOfTyping)
     EXPECT_EQ(EditDistance(c.b, c.a), c.distance);
 }
 
-INSTANTIATE_TEST_SUITE_P(NearestName, EditDistances,
-                         ::testing::Values(DistanceCase{"Same", "speed", "speed", 0},
-                                           DistanceCase{"CaseAside", "HDPE", "hdpe", 0},
-                                           DistanceCase{"OneSwap", "sped", "spde", 1},
-                                           DistanceCase{"SwapOfNeighbours", "lenght", "length", 1},
-                                           DistanceCase{"OneMissing", "lenth", "length", 1},
-                                           DistanceCase{"AllDifferent", "abc", "xyz", 3},
-                                           DistanceCase{"FromNothing", "", "zone", 4},
-                                           DistanceCase{"SwapNotEditedAgain", "ca", "abc", 3}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    NearestName, EditDistances,
+    ::testing::Values(DistanceCase{"Same", "speed", "speed", 0}, DistanceCase{"CaseAside", "HDPE", "hdpe", 0},
+                      DistanceCase{"OneSwap", "sped", "spde", 1},
+                      DistanceCase{"SwapOfNeighbours", "lenght", "length", 1},
+                      DistanceCase{"OneMissing", "lenth", "length", 1}, DistanceCase{"AllDifferent", "abc", "xyz", 3},
+                      DistanceCase{"FromNothing", "", "zone", 4}, DistanceCase{"SwapNotEditedAgain", "ca", "abc", 3}),
+    CaseName());
 
 TEST(NearestNames, NameTheNearestWhateverTheDistanceTheFirstOfEquals)
 {
@@ -58,8 +56,8 @@ TEST(NearestNames, SuggestOnlyWhatIsClose)
     EXPECT_EQ(LikelyMeant("lenght", keys), "length");
     EXPECT_EQ(LikelyMeant("ambient_temp", keys), "ambient_temperature");
     EXPECT_EQ(LikelyMeant("AMBIENT_TEMPERATURE", keys), "ambient_temperature");
-    EXPECT_FALSE(LikelyMeant("amb", keys));     // a start, but of three letters
-    EXPECT_FALSE(LikelyMeant("colour", keys));  // near nothing
+    EXPECT_FALSE(LikelyMeant("amb", keys));    // a start, but of three letters
+    EXPECT_FALSE(LikelyMeant("colour", keys)); // near nothing
     EXPECT_FALSE(LikelyMeant(std::string(65, 'l'), keys));
     const std::vector<std::string_view> schemes = {"accurate", "classic"};
     EXPECT_EQ(LikelyMeant("clasic", schemes), "classic");

@@ -38,8 +38,8 @@ TEST(FibreLineFile, FibreLineIsTheLineTheFileReadsQuantityByQuantity)
             ASSERT_EQ(fromCode != nullptr, fromFile != nullptr) << dotted << ": given in one line only";
             if (!fromFile)
                 continue;
-            const std::string both =
-                dotted + ": " + same_line::Shown(*fromCode) + " in code, " + same_line::Shown(*fromFile) + " in the file";
+            const std::string both = dotted + ": " + same_line::Shown(*fromCode) + " in code, " +
+                                     same_line::Shown(*fromFile) + " in the file";
             EXPECT_TRUE(SameBits(fromCode->Si, fromFile->Si)) << both;
             EXPECT_TRUE(SameBits(fromCode->Number, fromFile->Number)) << both;
             EXPECT_TRUE(fromCode->Unit == fromFile->Unit) << both;

@@ -35,18 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The header's defaults.
         NotationCase{1.05, 5, 2, "1.05"}, NotationCase{0.4, 5, 2, "0.40"}, NotationCase{0.00035, 7, 5, "0.00035"},
-        NotationCase{0.0142, 7, 4, "0.0142"}, NotationCase{0.0039, 7, 5, "0.00390"},
-        NotationCase{200.0, 6, 1, "200.0"}, NotationCase{66.0, 5, 1, "66.0"}, NotationCase{28.0, 5, 1, "28.0"},
-        NotationCase{190.0, 5, 1, "190.0"}, NotationCase{5.0, 6, 2, "5.00"},
+        NotationCase{0.0142, 7, 4, "0.0142"}, NotationCase{0.0039, 7, 5, "0.00390"}, NotationCase{200.0, 6, 1, "200.0"},
+        NotationCase{66.0, 5, 1, "66.0"}, NotationCase{28.0, 5, 1, "28.0"}, NotationCase{190.0, 5, 1, "190.0"},
+        NotationCase{5.0, 6, 2, "5.00"},
         // Fixed form.
         NotationCase{7.85, 5, 2, "7.85"}, NotationCase{1234.56, 5, 2, "1234.60"},
         NotationCase{12345.67, 5, 1, "12346.0"}, NotationCase{99999.4, 5, 1, "99999.0"},
         NotationCase{0.0004, 7, 5, "0.00040"}, NotationCase{0.000004, 7, 5, "0.00000"},
-        NotationCase{0.000006, 7, 5, "0.00001"}, NotationCase{-0.04, 5, 1, "0.0"},
-        NotationCase{-0.05, 5, 1, "-0.1"}, NotationCase{0.0, 5, 1, "0.0"}, NotationCase{-0.0, 5, 1, "0.0"},
-        NotationCase{0.25, 5, 1, "0.3"}, NotationCase{0.15, 5, 1, "0.1"}, NotationCase{0.95, 5, 1, "0.9"},
-        NotationCase{99.95, 5, 1, "100.0"}, NotationCase{9.95, 5, 1, "9.9"}, NotationCase{123.0, 5, 0, "123"},
-        NotationCase{0.6, 5, 0, "1"}, NotationCase{0.4, 5, 0, "0"},
+        NotationCase{0.000006, 7, 5, "0.00001"}, NotationCase{-0.04, 5, 1, "0.0"}, NotationCase{-0.05, 5, 1, "-0.1"},
+        NotationCase{0.0, 5, 1, "0.0"}, NotationCase{-0.0, 5, 1, "0.0"}, NotationCase{0.25, 5, 1, "0.3"},
+        NotationCase{0.15, 5, 1, "0.1"}, NotationCase{0.95, 5, 1, "0.9"}, NotationCase{99.95, 5, 1, "100.0"},
+        NotationCase{9.95, 5, 1, "9.9"}, NotationCase{123.0, 5, 0, "123"}, NotationCase{0.6, 5, 0, "1"},
+        NotationCase{0.4, 5, 0, "0"},
         // Ties on the 18-digit expansion go to the even digit: the exact value
         // 1000000000000000.125 has 19 significant digits.
         NotationCase{1000000000000000.125, 18, 3, "1000000000000000.120"},

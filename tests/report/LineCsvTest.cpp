@@ -104,7 +104,8 @@ TEST_P(LineCsvTest, EveryColumnHoldsTheMarchsValueBitForBit)
         ASSERT_TRUE(SameBits(Parsed(fields[0]), row.Z)) << "row " << r << ": " << fields[0];
         ASSERT_EQ(fields[1], line.Zones[static_cast<std::size_t>(row.Zone)].Name) << "row " << r;
         for (std::size_t j = 0; j < nodes; ++j)
-            ASSERT_TRUE(SameBits(Parsed(fields[2 + j]), row.Nodes[j])) << "row " << r << " node " << j << ": " << fields[2 + j];
+            ASSERT_TRUE(SameBits(Parsed(fields[2 + j]), row.Nodes[j]))
+                << "row " << r << " node " << j << ": " << fields[2 + j];
         ASSERT_TRUE(SameBits(Parsed(fields[2 + nodes]), row.Mean)) << "row " << r;
         for (std::size_t q = 0; q < 3; ++q) {
             const std::string& cell = fields[3 + nodes + q];

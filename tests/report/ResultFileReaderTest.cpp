@@ -126,7 +126,11 @@ const RoundTripCase RoundTripCases[] = {
     {"Defaults", '.', [](TInputConditions&) {}},
     {"DefaultsWithComma", ',', [](TInputConditions&) {}},
     {"ThreeLayers", '.', [](TInputConditions& c) { c.Layers = 3; }},
-    {"FifteenLayersComma", ',', [](TInputConditions& c) { c.Layers = 15; c.Diameter = 0.02; }},
+    {"FifteenLayersComma", ',',
+     [](TInputConditions& c) {
+         c.Layers = 15;
+         c.Diameter = 0.02;
+     }},
     {"HundredLayersThousandAndOneRows", '.',
      [](TInputConditions& c) {
          c.Layers = 100;
@@ -139,7 +143,11 @@ const RoundTripCase RoundTripCases[] = {
          c.OuterTemperature = 400.0;
          c.HeatTransferCoeff = 0.01234567;
      }},
-    {"SixCharacterFields", ',', [](TInputConditions& c) { c.InitialTemperature = 1200.0; c.OuterTemperature = 1000.0; }},
+    {"SixCharacterFields", ',',
+     [](TInputConditions& c) {
+         c.InitialTemperature = 1200.0;
+         c.OuterTemperature = 1000.0;
+     }},
     {"ScientificFields", '.',
      [](TInputConditions& c) {
          c.InitialTemperature = 123456.0;
@@ -200,8 +208,13 @@ const std::string FirstRow = "  0.0  190.0 190.0 190.0 190.0 190.0 190.0 190.0 1
 
 const MalformedCase MalformedCases[] = {
     {"Empty", [](const std::string&) { return std::string(); }, 1, "file ends"},
-    {"Binary", [](const std::string&) { return std::string("\x7F" "ELF\x02\x01\x01\0\0\0\n", 11); }, 1,
-     "label of the Density"},
+    {"Binary",
+     [](const std::string&) {
+         return std::string("\x7F"
+                            "ELF\x02\x01\x01\0\0\0\n",
+                            11);
+     },
+     1, "label of the Density"},
     {"TruncatedInTheLastRow", [](const std::string& v) { return v.substr(0, v.size() - 10); }, 55, "line end"},
     {"TruncatedAfterTheSecondLine",
      [](const std::string& v) { return v.substr(0, v.find("\r\n", v.find("\r\n") + 2) + 2); }, 3,
@@ -217,17 +230,15 @@ const MalformedCase MalformedCases[] = {
      "Diameter"},
     {"PlusSign", [](const std::string& v) { return Replace(v, "=  66.0\r\n", "=  +66.0\r\n"); }, 7, "Speed"},
     {"TwoLayers", [](const std::string& v) { return Replace(v, "=  10\r\n", "=  2\r\n"); }, 11, "3 to 100"},
-    {"LeadingZeroLayers", [](const std::string& v) { return Replace(v, "=  10\r\n", "=  010\r\n"); }, 11,
-     "3 to 100"},
-    {"MissingEmptyLine", [](const std::string& v) { return Replace(v, "\r\n\r\n\r\n", "\r\n\r\n"); }, 13,
-     "empty line"},
+    {"LeadingZeroLayers", [](const std::string& v) { return Replace(v, "=  10\r\n", "=  010\r\n"); }, 11, "3 to 100"},
+    {"MissingEmptyLine", [](const std::string& v) { return Replace(v, "\r\n\r\n\r\n", "\r\n\r\n"); }, 13, "empty line"},
     {"OtherTitles", [](const std::string& v) { return Replace(v, "T10   T11", "T10  T11 "); }, 14, "column titles"},
     {"CommaInATableOfPoints", [](const std::string& v) { return Replace(v, "  5.0  ", "  5,0  "); }, 16,
      "decimal symbol '.'"},
-    {"RowWithTwelveNumbers", [](const std::string& v) { return Replace(v, FirstRow, FirstRow.substr(0, 72) + "\r\n"); }, 15,
-     "only 12"},
-    {"RowWithFourteenNumbers", [](const std::string& v) { return Replace(v, FirstRow, FirstRow.substr(0, 78) + " 190.0\r\n"); },
-     15,
+    {"RowWithTwelveNumbers", [](const std::string& v) { return Replace(v, FirstRow, FirstRow.substr(0, 72) + "\r\n"); },
+     15, "only 12"},
+    {"RowWithFourteenNumbers",
+     [](const std::string& v) { return Replace(v, FirstRow, FirstRow.substr(0, 78) + " 190.0\r\n"); }, 15,
      "more after TAV"},
     {"ShiftedField", [](const std::string& v) { return Replace(v, "  0.0  190.0", "  0.0   190.0"); }, 15,
      "in their columns"},
@@ -235,8 +246,8 @@ const MalformedCase MalformedCases[] = {
      "T2 written with 1 decimal"},
     {"NegativeZero", [](const std::string& v) { return Replace(v, "  0.0  190.0", " -0.0  190.0"); }, 15,
      "Z written with 1 decimal"},
-    {"TwoDecimalsInATemperature", [](const std::string& v) { return Replace(v, "  0.0  190.0", "  0.0  19.05"); },
-     15, "T1 written with 1 decimal, found \"19.05\""},
+    {"TwoDecimalsInATemperature", [](const std::string& v) { return Replace(v, "  0.0  190.0", "  0.0  19.05"); }, 15,
+     "T1 written with 1 decimal, found \"19.05\""},
     {"FirstRowNotAtZero", [](const std::string& v) { return Replace(v, "  0.0  190.0", "  1.0  190.0"); }, 15,
      "first row at Z 0.0"},
     {"ZGoesBack", [](const std::string& v) { return Replace(v, "\r\n 10.0  ", "\r\n  4.0  "); }, 17,

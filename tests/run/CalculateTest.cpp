@@ -65,8 +65,7 @@ TEST_P(RowCounts, FollowTheAccumulatedPositions)
     EXPECT_TRUE(SameBits(table->Z[1], 0.0));
     for (int i = 2; i <= table->RowCount; ++i)
         ASSERT_NEAR(table->Z[i] - table->Z[i - 1], c.Increment, 1e-12 * c.Increment * i) << "row " << i;
-    EXPECT_TRUE(SameBits(table->Z[table->RowCount], GetParam().last))
-        << std::hexfloat << table->Z[table->RowCount];
+    EXPECT_TRUE(SameBits(table->Z[table->RowCount], GetParam().last)) << std::hexfloat << table->Z[table->RowCount];
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RowCounts,

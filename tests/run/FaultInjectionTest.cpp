@@ -113,15 +113,21 @@ constexpr std::uintmax_t RowBytes = 78 + 2;
 constexpr std::size_t RowsBeforeTheDiskFills = 3;
 
 const FaultCase FaultCases[] = {
-    {"FullDiskDuringTheHeader", [](FaultInjectionTest&) { return std::string("/dev/full"); }, {},
-     RunOutcome::WriteFailed, Report("Cannot write to the file \"/dev/full\": No space left on device"),
+    {"FullDiskDuringTheHeader",
+     [](FaultInjectionTest&) { return std::string("/dev/full"); },
+     {},
+     RunOutcome::WriteFailed,
+     Report("Cannot write to the file \"/dev/full\": No space left on device"),
      Leaves::Device},
     {"DiskFillsDuringTheTable",
      [](FaultInjectionTest& test) {
          test.headerSize = test.DefaultHeaderSize();
          return test.At("result.txt").string();
      },
-     {}, RunOutcome::WriteFailed, Report("Cannot write to the file \"<name>\": File too large"), Leaves::Lines,
+     {},
+     RunOutcome::WriteFailed,
+     Report("Cannot write to the file \"<name>\": File too large"),
+     Leaves::Lines,
      14 + RowsBeforeTheDiskFills,
      [](FaultInjectionTest& test) { test.LimitFileSize(test.headerSize + RowsBeforeTheDiskFills * RowBytes); },
      [](FaultInjectionTest& test) { test.RestoreFileSize(); }},
@@ -130,28 +136,46 @@ const FaultCase FaultCases[] = {
          fs::create_directory(test.At("result.txt"));
          return test.At("result.txt").string();
      },
-     {}, RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew},
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew},
     {"PathUnderARegularFile",
      [](FaultInjectionTest& test) {
          std::ofstream(test.At("plain.txt"), std::ios::binary) << "keep\r\n";
          return (test.At("plain.txt") / "result.txt").string();
      },
-     {}, RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew},
-    {"FolderThatDoesNotExist", [](FaultInjectionTest& test) { return (test.At("missing") / "result.txt").string(); },
-     {}, RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew},
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew},
+    {"FolderThatDoesNotExist",
+     [](FaultInjectionTest& test) { return (test.At("missing") / "result.txt").string(); },
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew},
     {"FolderRemovedAfterItWasChosen",
      [](FaultInjectionTest& test) {
          fs::create_directory(test.At("chosen"));
          return std::string("result.txt");
      },
-     {}, RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew, 0,
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew,
+     0,
      [](FaultInjectionTest& test) {
          test.EnterFolder(test.At("chosen"));
          fs::remove(test.At("chosen"));
      },
      [](FaultInjectionTest& test) { test.LeaveFolder(); }},
-    {"NameOf300Characters", [](FaultInjectionTest& test) { return test.At(std::string(300, 'n')).string(); }, {},
-     RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew},
+    {"NameOf300Characters",
+     [](FaultInjectionTest& test) { return test.At(std::string(300, 'n')).string(); },
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew},
     {"FullPathBeyond4096Bytes",
      [](FaultInjectionTest& test) {
          std::string path = test.Root().string();
@@ -159,26 +183,51 @@ const FaultCase FaultCases[] = {
              path += "/folder";
          return path + "/result.txt";
      },
-     {}, RunOutcome::FileNotCreated, CannotOpen, Leaves::NothingNew},
-    {"NameWithBlanksInsideAndAround", [](FaultInjectionTest& test) { return test.At(" result file .txt ").string(); },
-     {}, RunOutcome::Completed, {}, Leaves::Lines, 14 + 41},
+     {},
+     RunOutcome::FileNotCreated,
+     CannotOpen,
+     Leaves::NothingNew},
+    {"NameWithBlanksInsideAndAround",
+     [](FaultInjectionTest& test) { return test.At(" result file .txt ").string(); },
+     {},
+     RunOutcome::Completed,
+     {},
+     Leaves::Lines,
+     14 + 41},
     {"NameWithNonAsciiCharacters",
      [](FaultInjectionTest& test) {
          return test.At("Ergebnis \xC3\x84\xC3\xB6\xC3\xBC \xE7\xB5\x90\xE6\x9E\x9C \xE2\x84\x83.txt").string();
      },
-     {}, RunOutcome::Completed, {}, Leaves::Lines, 14 + 41},
-    {"DivisionByZeroInTheMarch", [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
-     {{DiameterField, "1e-323"}}, RunOutcome::CalculationFault, Report("Floating point division by zero"),
-     Leaves::Lines, 14},
-    {"OverflowInTheMarch", [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
-     {{SpeedField, "1.7e308"}}, RunOutcome::CalculationFault, Report("Floating point overflow"), Leaves::Lines, 14},
-    {"InvalidOperationInTheMarch", [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
+     {},
+     RunOutcome::Completed,
+     {},
+     Leaves::Lines,
+     14 + 41},
+    {"DivisionByZeroInTheMarch",
+     [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
+     {{DiameterField, "1e-323"}},
+     RunOutcome::CalculationFault,
+     Report("Floating point division by zero"),
+     Leaves::Lines,
+     14},
+    {"OverflowInTheMarch",
+     [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
+     {{SpeedField, "1.7e308"}},
+     RunOutcome::CalculationFault,
+     Report("Floating point overflow"),
+     Leaves::Lines,
+     14},
+    {"InvalidOperationInTheMarch",
+     [](FaultInjectionTest& test) { return test.At("result.txt").string(); },
      {{DensityField, "1e308"},
       {SpecificHeatField, "1e308"},
       {SpeedField, "1e308"},
       {ConductivityField, "1e-300"},
       {DiameterField, "1e-323"}},
-     RunOutcome::CalculationFault, Report("Invalid floating point operation"), Leaves::Lines, 14},
+     RunOutcome::CalculationFault,
+     Report("Invalid floating point operation"),
+     Leaves::Lines,
+     14},
 };
 
 TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
@@ -219,8 +268,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
         ASSERT_TRUE(WriteHeader(reference));
         try {
             Calculate(reference);
-        } catch (const FloatingPointFault&) {
-        }
+        } catch (const FloatingPointFault&) {}
         EXPECT_EQ(ReadFileBytes(path), FirstLines(ReadFileBytes(reference.SaveFileName), fault.keptLines));
         EXPECT_EQ(SplitCrLfLines(ReadFileBytes(path)).size(), fault.keptLines);
         fs::remove(reference.SaveFileName);
@@ -234,8 +282,7 @@ TEST_P(FaultInjectionTest, ReportsKeepsWhatWasWrittenAndTheNextRunWorks)
 
     sink.messages.clear();
     const fs::path next = At("next.txt");
-    EXPECT_EQ(RunAsTheWindowDoes(conditions, DefaultTexts(next.string()), &completions),
-              RunOutcome::Completed);
+    EXPECT_EQ(RunAsTheWindowDoes(conditions, DefaultTexts(next.string()), &completions), RunOutcome::Completed);
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(SplitCrLfLines(ReadFileBytes(next)).size(), 14u + 41u);
 }

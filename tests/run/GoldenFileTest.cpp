@@ -35,9 +35,13 @@ const GoldenCase GoldenCases[] = {
     {"heating", '.', {{OuterTemperatureField, "300.0"}, {InitialTemperatureField, "20.0"}, {LayersField, "25"}}},
     // A thick hot bar over a long path: six-character fields ("1200.0") and
     // positions in the scientific form ("1.2E5").
-    {"wide_fields", '.',
-     {{DiameterField, "2.5"}, {InitialTemperatureField, "1200.0"}, {LengthField, "123456.0"},
-      {IncrementField, "5000"}, {LayersField, "4"}}},
+    {"wide_fields",
+     '.',
+     {{DiameterField, "2.5"},
+      {InitialTemperatureField, "1200.0"},
+      {LengthField, "123456.0"},
+      {IncrementField, "5000"},
+      {LayersField, "4"}}},
 };
 
 std::filesystem::path GoldenPath(const GoldenCase& golden)
@@ -100,10 +104,14 @@ TEST(DefaultRunBits, NodesAndMeansInTheMiddleOfTheMarch)
     auto table = std::make_unique<TResultTable>();
     MarchTable(DefaultConditions("unused"), *table);
     for (const auto& pin : pinned) {
-        EXPECT_TRUE(SameBits(table->T[pin.row][1], pin.axis)) << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][1];
-        EXPECT_TRUE(SameBits(table->T[pin.row][6], pin.middle)) << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][6];
-        EXPECT_TRUE(SameBits(table->T[pin.row][11], pin.surface)) << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][11];
-        EXPECT_TRUE(SameBits(table->TAV[pin.row], pin.mean)) << "row " << pin.row << ": " << std::hexfloat << table->TAV[pin.row];
+        EXPECT_TRUE(SameBits(table->T[pin.row][1], pin.axis))
+            << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][1];
+        EXPECT_TRUE(SameBits(table->T[pin.row][6], pin.middle))
+            << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][6];
+        EXPECT_TRUE(SameBits(table->T[pin.row][11], pin.surface))
+            << "row " << pin.row << ": " << std::hexfloat << table->T[pin.row][11];
+        EXPECT_TRUE(SameBits(table->TAV[pin.row], pin.mean))
+            << "row " << pin.row << ": " << std::hexfloat << table->TAV[pin.row];
     }
 }
 

@@ -34,37 +34,22 @@ const double SmallestDenormal = std::numeric_limits<double>::denorm_min();
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextToRealCases,
     ::testing::Values(
-        RealCase{"Plain", "0.0142", '.', 0.0142},
-        RealCase{"LeadingAndTrailingBlanks", "   0.0142  ", '.', 0.0142},
-        RealCase{"TabIsNotABlank", "\t0.0142", '.', std::nullopt},
-        RealCase{"Empty", "", '.', std::nullopt},
-        RealCase{"BlanksOnly", "   ", '.', std::nullopt},
-        RealCase{"CommaWhereFullStop", "1,5", '.', std::nullopt},
-        RealCase{"FullStopWhereComma", "1.5", ',', std::nullopt},
-        RealCase{"CommaSeparator", " 66,0", ',', 66.0},
-        RealCase{"SignThenBlank", "- 5", '.', std::nullopt},
-        RealCase{"Minus", "-5", '.', -5.0},
-        RealCase{"Plus", "+2", '.', 2.0},
-        RealCase{"DoubleSign", "--2", '.', std::nullopt},
-        RealCase{"Letters", "12abc", '.', std::nullopt},
-        RealCase{"TrailingSeparator", "5.", '.', 5.0},
-        RealCase{"LeadingSeparator", ".5", '.', 0.5},
-        RealCase{"SeparatorAlone", ".", '.', 0.0},
-        RealCase{"SignAlone", "-", '.', std::nullopt},
-        RealCase{"TwoSeparators", "1.2.3", '.', std::nullopt},
-        RealCase{"Exponent", "1e3", '.', 1000.0},
-        RealCase{"NegativeExponent", "1E-2", '.', 0.01},
-        RealCase{"ExponentWithoutDigits", "1e", '.', 1.0},
-        RealCase{"ExponentSignWithoutDigits", "1e+", '.', 1.0},
-        RealCase{"ExponentAlone", "e5", '.', std::nullopt},
-        RealCase{"BlankBeforeExponent", "1 e5", '.', std::nullopt},
-        RealCase{"Infinity", "INF", '.', std::nullopt},
-        RealCase{"NotANumber", "NAN", '.', std::nullopt},
-        RealCase{"HexIsNotReal", "0x10", '.', std::nullopt},
-        RealCase{"Overflow", "1e400", '.', std::nullopt},
+        RealCase{"Plain", "0.0142", '.', 0.0142}, RealCase{"LeadingAndTrailingBlanks", "   0.0142  ", '.', 0.0142},
+        RealCase{"TabIsNotABlank", "\t0.0142", '.', std::nullopt}, RealCase{"Empty", "", '.', std::nullopt},
+        RealCase{"BlanksOnly", "   ", '.', std::nullopt}, RealCase{"CommaWhereFullStop", "1,5", '.', std::nullopt},
+        RealCase{"FullStopWhereComma", "1.5", ',', std::nullopt}, RealCase{"CommaSeparator", " 66,0", ',', 66.0},
+        RealCase{"SignThenBlank", "- 5", '.', std::nullopt}, RealCase{"Minus", "-5", '.', -5.0},
+        RealCase{"Plus", "+2", '.', 2.0}, RealCase{"DoubleSign", "--2", '.', std::nullopt},
+        RealCase{"Letters", "12abc", '.', std::nullopt}, RealCase{"TrailingSeparator", "5.", '.', 5.0},
+        RealCase{"LeadingSeparator", ".5", '.', 0.5}, RealCase{"SeparatorAlone", ".", '.', 0.0},
+        RealCase{"SignAlone", "-", '.', std::nullopt}, RealCase{"TwoSeparators", "1.2.3", '.', std::nullopt},
+        RealCase{"Exponent", "1e3", '.', 1000.0}, RealCase{"NegativeExponent", "1E-2", '.', 0.01},
+        RealCase{"ExponentWithoutDigits", "1e", '.', 1.0}, RealCase{"ExponentSignWithoutDigits", "1e+", '.', 1.0},
+        RealCase{"ExponentAlone", "e5", '.', std::nullopt}, RealCase{"BlankBeforeExponent", "1 e5", '.', std::nullopt},
+        RealCase{"Infinity", "INF", '.', std::nullopt}, RealCase{"NotANumber", "NAN", '.', std::nullopt},
+        RealCase{"HexIsNotReal", "0x10", '.', std::nullopt}, RealCase{"Overflow", "1e400", '.', std::nullopt},
         RealCase{"LargestDouble", "1.7976931348623157e308", '.', std::numeric_limits<double>::max()},
-        RealCase{"JustAboveLargest", "1.8e308", '.', std::nullopt},
-        RealCase{"UnderflowToZero", "1e-400", '.', 0.0},
+        RealCase{"JustAboveLargest", "1.8e308", '.', std::nullopt}, RealCase{"UnderflowToZero", "1e-400", '.', 0.0},
         RealCase{"NegativeUnderflowToZero", "-1e-400", '.', -0.0},
         RealCase{"Denormal", "4.9406564584124654e-324", '.', SmallestDenormal},
         RealCase{"ManyDigits", "000000000000000000000000000001.000000000000000000000000000000", '.', 1.0},
@@ -92,26 +77,22 @@ TEST_P(TextToIntegerCases, ReadsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextToIntegerCases,
-    ::testing::Values(IntegerCase{"Plain", "10", 10}, IntegerCase{"LeadingBlank", " 10", 10},
-                      IntegerCase{"TrailingBlankRefused", "10 ", std::nullopt},
-                      IntegerCase{"LeadingZeros", "0010", 10}, IntegerCase{"Plus", "+2", 2},
-                      IntegerCase{"Minus", "-5", -5}, IntegerCase{"ExponentRefused", "1e3", std::nullopt},
-                      IntegerCase{"DecimalPointRefused", "10.0", std::nullopt},
-                      IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"BlanksOnly", "  ", std::nullopt},
-                      IntegerCase{"SignAlone", "-", std::nullopt}, IntegerCase{"DoubleSign", "+-1", std::nullopt},
-                      IntegerCase{"DollarHex", "$14", 20}, IntegerCase{"XHex", "x1f", 31},
-                      IntegerCase{"UpperXHex", "XFF", 255}, IntegerCase{"ZeroXHex", "0x1A", 26},
-                      IntegerCase{"ZeroUpperXHex", "0XaB", 171}, IntegerCase{"NegativeHex", "-$10", -16},
-                      IntegerCase{"PrefixAlone", "$", std::nullopt}, IntegerCase{"ZeroXAlone", "0x", std::nullopt},
-                      IntegerCase{"HexWraps", "$FFFFFFFF", -1}, IntegerCase{"HexHighBit", "$80000000", INT32_MIN},
-                      IntegerCase{"HexTooWide", "$100000000", std::nullopt},
-                      IntegerCase{"HexTrailingBlank", "$14 ", std::nullopt},
-                      IntegerCase{"BadHexDigit", "$1G", std::nullopt},
-                      IntegerCase{"Largest", "2147483647", INT32_MAX},
-                      IntegerCase{"Smallest", "-2147483648", INT32_MIN},
-                      IntegerCase{"TooLarge", "2147483648", std::nullopt},
-                      IntegerCase{"TooSmall", "-2147483649", std::nullopt},
-                      IntegerCase{"Enormous", "99999999999999999999999", std::nullopt}),
+    ::testing::Values(
+        IntegerCase{"Plain", "10", 10}, IntegerCase{"LeadingBlank", " 10", 10},
+        IntegerCase{"TrailingBlankRefused", "10 ", std::nullopt}, IntegerCase{"LeadingZeros", "0010", 10},
+        IntegerCase{"Plus", "+2", 2}, IntegerCase{"Minus", "-5", -5},
+        IntegerCase{"ExponentRefused", "1e3", std::nullopt}, IntegerCase{"DecimalPointRefused", "10.0", std::nullopt},
+        IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"BlanksOnly", "  ", std::nullopt},
+        IntegerCase{"SignAlone", "-", std::nullopt}, IntegerCase{"DoubleSign", "+-1", std::nullopt},
+        IntegerCase{"DollarHex", "$14", 20}, IntegerCase{"XHex", "x1f", 31}, IntegerCase{"UpperXHex", "XFF", 255},
+        IntegerCase{"ZeroXHex", "0x1A", 26}, IntegerCase{"ZeroUpperXHex", "0XaB", 171},
+        IntegerCase{"NegativeHex", "-$10", -16}, IntegerCase{"PrefixAlone", "$", std::nullopt},
+        IntegerCase{"ZeroXAlone", "0x", std::nullopt}, IntegerCase{"HexWraps", "$FFFFFFFF", -1},
+        IntegerCase{"HexHighBit", "$80000000", INT32_MIN}, IntegerCase{"HexTooWide", "$100000000", std::nullopt},
+        IntegerCase{"HexTrailingBlank", "$14 ", std::nullopt}, IntegerCase{"BadHexDigit", "$1G", std::nullopt},
+        IntegerCase{"Largest", "2147483647", INT32_MAX}, IntegerCase{"Smallest", "-2147483648", INT32_MIN},
+        IntegerCase{"TooLarge", "2147483648", std::nullopt}, IntegerCase{"TooSmall", "-2147483649", std::nullopt},
+        IntegerCase{"Enormous", "99999999999999999999999", std::nullopt}),
     CaseName());
 
 // One field changed from the defaults, and the one message it must give.
@@ -149,8 +130,7 @@ const char* const TooMany = "Length is too large or Increment is too small";
 INSTANTIATE_TEST_SUITE_P(
     Fields, CheckConditionsCases,
     ::testing::Values(
-        CheckCase{"Defaults", LayersField, "10", nullptr},
-        CheckCase{"EmptyDiameter", DiameterField, "", NotCorrect},
+        CheckCase{"Defaults", LayersField, "10", nullptr}, CheckCase{"EmptyDiameter", DiameterField, "", NotCorrect},
         CheckCase{"BlankDiameter", DiameterField, "   ", NotCorrect},
         CheckCase{"CommaInDiameter", DiameterField, "1,5", NotCorrect},
         CheckCase{"PaddedDiameter", DiameterField, "  0.0142  ", nullptr},
@@ -165,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LayersTwo", LayersField, "2", "Value of Number of Layers is not correct"},
         CheckCase{"LayersZero", LayersField, "0", "Value of Number of Layers is not correct"},
         CheckCase{"LayersNegative", LayersField, "-5", "Value of Number of Layers is not correct"},
-        CheckCase{"LayersThree", LayersField, "3", nullptr},
-        CheckCase{"LayersHundred", LayersField, "100", nullptr},
+        CheckCase{"LayersThree", LayersField, "3", nullptr}, CheckCase{"LayersHundred", LayersField, "100", nullptr},
         CheckCase{"LayersHundredOne", LayersField, "101", "Number of Layers is to large"},
         CheckCase{"EmptyName", SaveFileNameField, "", "Save File Name is not correct"},
         CheckCase{"Density", DensityField, "0", "Value of Density is not correct"},
@@ -213,7 +192,7 @@ TEST_F(CheckConditionsTest, OnlyTheFirstFailingCheckSpeaks)
     texts[SaveFileNameField] = "r.txt";
     EXPECT_FALSE(Check(texts));
     EXPECT_EQ(refusals, (std::vector<std::string>{"Value of Length is not correct", "Value of Speed is not correct",
-                                                   "Save File Name is not correct", "Number of Layers is to large"}));
+                                                  "Save File Name is not correct", "Number of Layers is to large"}));
     EXPECT_EQ(checks, (std::vector<InputCheck>{InputCheck::Length, InputCheck::Speed, InputCheck::SaveFileName,
                                                InputCheck::LayersAtMost}));
 }
@@ -311,15 +290,14 @@ TEST_P(IncrementLimitCases, RefusesRunsBeyondTheTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, IncrementLimitCases,
-    ::testing::Values(IncrementLimitCase{"ExactlyThousand", "100", "0.1", true},
-                      IncrementLimitCase{"ThousandAndOne", "100.1", "0.1", false},
-                      IncrementLimitCase{"JustBelowThousandAndOne", "100.09", "0.1", true},
-                      IncrementLimitCase{"ToleranceAddsRows", "0.01", "0.00001", false},
-                      IncrementLimitCase{"TypedAsThousandAndOne", "10.01", "0.01", false},
-                      IncrementLimitCase{"TinyLengthAndIncrement", "1e-10", "1e-10", false},
-                      IncrementLimitCase{"IncrementBelowRoundingOfZ", "1e-6", "1e-30", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Lengths, IncrementLimitCases,
+                         ::testing::Values(IncrementLimitCase{"ExactlyThousand", "100", "0.1", true},
+                                           IncrementLimitCase{"ThousandAndOne", "100.1", "0.1", false},
+                                           IncrementLimitCase{"JustBelowThousandAndOne", "100.09", "0.1", true},
+                                           IncrementLimitCase{"ToleranceAddsRows", "0.01", "0.00001", false},
+                                           IncrementLimitCase{"TypedAsThousandAndOne", "10.01", "0.01", false},
+                                           IncrementLimitCase{"TinyLengthAndIncrement", "1e-10", "1e-10", false},
+                                           IncrementLimitCase{"IncrementBelowRoundingOfZ", "1e-6", "1e-30", false}),
+                         CaseName());
 
 } // namespace

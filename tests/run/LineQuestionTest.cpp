@@ -190,7 +190,8 @@ TEST(LineQuestion, ExactSeriesBeyondConstantConvectionIsNotShownWithTheReason)
         EXPECT_EQ(reply.ExactNotShown.empty(), !asked);
         if (asked) {
             EXPECT_EQ(reply.ExactNotShown, "exact series not shown: it holds for constant properties and convection "
-                                           "at a constant coefficient, and " + *reply.NoExact);
+                                           "at a constant coefficient, and " +
+                                               *reply.NoExact);
         }
     }
 }
@@ -290,9 +291,9 @@ TEST(LineQuestion, ShownValuesRoundAsTheirTextsSay)
     const double infinity = std::numeric_limits<double>::infinity();
     const struct {
         double value, length, speed; // m or m/min in; LengthAsShown, SpeedAsShown out
-    } cases[] = {{1.2341, 1.235, 1.234}, {1.234, 1.234, 1.234},     {0.012345, 0.01235, 0.01234},
-                 {999.91, 1000.0, 999.9}, {502.29, 502.3, 502.2},   {60.0, 60.0, 60.0},
-                 {0.0, 0.0, 0.0},        {-2.5, -2.5, -2.5},       {infinity, infinity, infinity}};
+    } cases[] = {{1.2341, 1.235, 1.234},  {1.234, 1.234, 1.234},  {0.012345, 0.01235, 0.01234},
+                 {999.91, 1000.0, 999.9}, {502.29, 502.3, 502.2}, {60.0, 60.0, 60.0},
+                 {0.0, 0.0, 0.0},         {-2.5, -2.5, -2.5},     {infinity, infinity, infinity}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_DOUBLE_EQ(LengthAsShown(c.value), c.length);

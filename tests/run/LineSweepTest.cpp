@@ -89,31 +89,63 @@ TEST_P(LineSweepAxes, ReadToTheirValuesInTheUnitWritten)
     EXPECT_EQ(axis.Values.back().Number, c.numbers.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineSweep, LineSweepAxes,
-    ::testing::Values(
-        // 60, 90, 120 m/min over 60 s: 1, 1.5, 2 m/s.
-        GoodAxisCase{"SpeedInMetresPerMinute", "wire.speed=60 m/min:120 m/min:3", "wire.speed", TQuantityKind::Speed,
-                     {60, 90, 120}, &Units::MetrePerMinute, {1.0, 1.5, 2.0}},
-        // A bare number is the line file's: a coefficient in W/(m2 K).
-        GoodAxisCase{"BareCoefficientByZoneName", "zone.trough.heat_transfer_coefficient=200:1000:5",
-                     "zone.trough.heat_transfer_coefficient", TQuantityKind::HeatTransferCoefficient,
-                     {200, 400, 600, 800, 1000}, &Units::WattPerSquareMetreKelvin, {200, 400, 600, 800, 1000}},
-        // A bare temperature is in degrees Celsius: 10, 20, 30 C are 283.15, 293.15, 303.15 K.
-        GoodAxisCase{"BareTemperatureByZoneNumber", "zone.2.ambient_temperature=10:30:3",
-                     "zone.2.ambient_temperature", TQuantityKind::Temperature, {10, 20, 30}, &Units::Celsius,
-                     {283.15, 293.15, 303.15}},
-        // Even steps of the logarithm: 0.1, 1, 10 mm.
-        GoodAxisCase{"LogarithmicDiameter", "wire.diameter=log:0.1 mm:10 mm:3", "wire.diameter",
-                     TQuantityKind::Length, {0.1, 1.0, 10.0}, &Units::Millimetre, {1e-4, 1e-3, 1e-2}},
-        // Kelvin has no offset, so a logarithm of it means something.
-        GoodAxisCase{"LogarithmicKelvin", "wire.initial_temperature=log:300 K:1200 K:3", "wire.initial_temperature",
-                     TQuantityKind::Temperature, {300, 600, 1200}, &Units::Kelvin, {300, 600, 1200}},
-        GoodAxisCase{"BlanksAroundEveryPart", " solver.increment = 1 cm : 3 cm : 3 ", "solver.increment",
-                     TQuantityKind::Length, {1, 2, 3}, &Units::Centimetre, {0.01, 0.02, 0.03}},
-        GoodAxisCase{"OneValueIsFrom", "zone.air.length=2:5:1", "zone.air.length", TQuantityKind::Length, {2},
-                     &Units::Metre, {2}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(LineSweep, LineSweepAxes,
+                         ::testing::Values(
+                             // 60, 90, 120 m/min over 60 s: 1, 1.5, 2 m/s.
+                             GoodAxisCase{"SpeedInMetresPerMinute",
+                                          "wire.speed=60 m/min:120 m/min:3",
+                                          "wire.speed",
+                                          TQuantityKind::Speed,
+                                          {60, 90, 120},
+                                          &Units::MetrePerMinute,
+                                          {1.0, 1.5, 2.0}},
+                             // A bare number is the line file's: a coefficient in W/(m2 K).
+                             GoodAxisCase{"BareCoefficientByZoneName",
+                                          "zone.trough.heat_transfer_coefficient=200:1000:5",
+                                          "zone.trough.heat_transfer_coefficient",
+                                          TQuantityKind::HeatTransferCoefficient,
+                                          {200, 400, 600, 800, 1000},
+                                          &Units::WattPerSquareMetreKelvin,
+                                          {200, 400, 600, 800, 1000}},
+                             // A bare temperature is in degrees Celsius: 10, 20, 30 C are 283.15, 293.15, 303.15 K.
+                             GoodAxisCase{"BareTemperatureByZoneNumber",
+                                          "zone.2.ambient_temperature=10:30:3",
+                                          "zone.2.ambient_temperature",
+                                          TQuantityKind::Temperature,
+                                          {10, 20, 30},
+                                          &Units::Celsius,
+                                          {283.15, 293.15, 303.15}},
+                             // Even steps of the logarithm: 0.1, 1, 10 mm.
+                             GoodAxisCase{"LogarithmicDiameter",
+                                          "wire.diameter=log:0.1 mm:10 mm:3",
+                                          "wire.diameter",
+                                          TQuantityKind::Length,
+                                          {0.1, 1.0, 10.0},
+                                          &Units::Millimetre,
+                                          {1e-4, 1e-3, 1e-2}},
+                             // Kelvin has no offset, so a logarithm of it means something.
+                             GoodAxisCase{"LogarithmicKelvin",
+                                          "wire.initial_temperature=log:300 K:1200 K:3",
+                                          "wire.initial_temperature",
+                                          TQuantityKind::Temperature,
+                                          {300, 600, 1200},
+                                          &Units::Kelvin,
+                                          {300, 600, 1200}},
+                             GoodAxisCase{"BlanksAroundEveryPart",
+                                          " solver.increment = 1 cm : 3 cm : 3 ",
+                                          "solver.increment",
+                                          TQuantityKind::Length,
+                                          {1, 2, 3},
+                                          &Units::Centimetre,
+                                          {0.01, 0.02, 0.03}},
+                             GoodAxisCase{"OneValueIsFrom",
+                                          "zone.air.length=2:5:1",
+                                          "zone.air.length",
+                                          TQuantityKind::Length,
+                                          {2},
+                                          &Units::Metre,
+                                          {2}}),
+                         CaseName());
 
 // Each refusal with its whole message, against the fibre line (zones "air
 // gap", "trough", "air") or the line changed so.
@@ -162,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAxisCase{"ConstantBesideATable", "material.conductivity=0.1:0.2:2",
                         "material.conductivity is a table against temperature here: its constant does not enter the "
                         "answers",
-                        [](TLine& line) { line.Material.ConductivityTable = {{293.15, 393.15}, {0.2, 0.15}}; }},
+                        [](TLine& line) {
+                            line.Material.ConductivityTable = {{293.15, 393.15}, {0.2, 0.15}};
+                        }},
         RefusedAxisCase{"CoefficientOfACorrelation", "zone.1.heat_transfer_coefficient=10:20:2",
                         "zone.1.heat_transfer_coefficient is a table or a correlation here: its constant does not "
                         "enter the answers",
@@ -189,7 +223,8 @@ TEST(LineSweepGrid, LastAxisVariesFastestAndEachLineHoldsItsValues)
 {
     TLineSweepRequest request;
     request.Base = FibreLine();
-    request.Axes = {Axis("wire.speed=60 m/min:120 m/min:3", request.Base), Axis("zone.2.length=0.5:1.5:2", request.Base)};
+    request.Axes = {Axis("wire.speed=60 m/min:120 m/min:3", request.Base),
+                    Axis("zone.2.length=0.5:1.5:2", request.Base)};
     ASSERT_EQ(LineSweepSize(request), 6u);
     const double speeds[] = {60, 60, 90, 90, 120, 120};
     const double lengths[] = {0.5, 1.5, 0.5, 1.5, 0.5, 1.5};
@@ -281,7 +316,8 @@ TEST(LineSweepRun, PointsAndRowsAreThoseOfSingleMarches)
 {
     TLineSweepRequest request;
     request.Base = FibreLine();
-    request.Axes = {Axis("wire.speed=60 m/min:120 m/min:3", request.Base), Axis("zone.2.length=0.5:1.5:2", request.Base)};
+    request.Axes = {Axis("wire.speed=60 m/min:120 m/min:3", request.Base),
+                    Axis("zone.2.length=0.5:1.5:2", request.Base)};
     request.Target = 22.0;
     request.Threads = 3;
     std::vector<std::size_t> order;
@@ -351,7 +387,8 @@ TEST(LineSweepRun, RefusedAndRaisingPointsStayOnTheirRows)
     TLineSweepRequest request;
     request.Base = FibreLine();
     request.Base.Solver.Scheme = TScheme::Classic;
-    request.Axes = {Axis("solver.increment=0.0005 cm:5 cm:2", request.Base), Axis("zone.trough.length=0:1.5:2", request.Base)};
+    request.Axes = {Axis("solver.increment=0.0005 cm:5 cm:2", request.Base),
+                    Axis("zone.trough.length=0:1.5:2", request.Base)};
     request.Threads = 2;
     std::vector<TLineSweepPoint> points;
     ASSERT_EQ(RunLineSweep(request, [&](std::size_t, const TLineSweepPoint& point) { points.push_back(point); }), 4u);

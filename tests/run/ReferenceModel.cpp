@@ -55,7 +55,8 @@ ReferenceTable ReferenceMarch(const TInputConditions& c)
             (*A)[m][m] = Rounded(1 + X(Fo));
             (*A)[m][m + 1] = Rounded((1 + B) * halfFo);
             b[m] = Rounded(((1 + B) * T[static_cast<std::size_t>(m) + 1] - 2 * X(T[static_cast<std::size_t>(m)]) +
-                            (1 - B) * T[static_cast<std::size_t>(m) - 1]) * (X(Fo) / 2) +
+                            (1 - B) * T[static_cast<std::size_t>(m) - 1]) *
+                               (X(Fo) / 2) +
                            T[static_cast<std::size_t>(m)]);
         }
         (*A)[n][n - 1] = -1.0;
@@ -97,7 +98,8 @@ std::string ReferenceNotation(double value, int precision, int digits, char sepa
     int exponent = 0;
     if (value != 0) {
         char text[64];
-        const auto end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 17).ptr;
+        const auto end =
+            std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 17).ptr;
         const std::string expansion(text, end);
         const std::string all = expansion.substr(0, 1) + expansion.substr(2, 17);
         exponent = std::atoi(expansion.c_str() + expansion.find('e') + 1) + 1;

@@ -9,10 +9,7 @@ namespace {
 
 class RunSequenceTest : public CoreTest {
 protected:
-    RunOutcome Run(const TFieldTexts& texts)
-    {
-        return RunAsTheWindowDoes(conditions, texts, &completions);
-    }
+    RunOutcome Run(const TFieldTexts& texts) { return RunAsTheWindowDoes(conditions, texts, &completions); }
     TInputConditions conditions;
     int completions = 0;
 };

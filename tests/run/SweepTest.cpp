@@ -9,10 +9,7 @@
 
 namespace {
 
-TSweepAxis Axis(int field, std::vector<double> values)
-{
-    return {field, SweepFieldTexts(field, values, '.')};
-}
+TSweepAxis Axis(int field, std::vector<double> values) { return {field, SweepFieldTexts(field, values, '.')}; }
 
 class SweepTest : public CoreTest {
 protected:

@@ -40,7 +40,9 @@ std::string Text(double value)
 // Values of every magnitude a user might plausibly type, all passing the checks.
 TFieldTexts RandomTexts(std::mt19937_64& random, const std::string& name)
 {
-    auto uniform = [&random](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
     auto logUniform = [&](double low, double high) { return std::exp(uniform(std::log(low), std::log(high))); };
     TFieldTexts texts;
     texts[DensityField] = Text(logUniform(0.5, 20));
@@ -106,8 +108,7 @@ TEST_F(EnduranceTest, ThousandRunsCompleteWithoutGrowingMemory)
     const long endKilobytes = StatusKilobytes("VmRSS");
     const long peakKilobytes = StatusKilobytes("VmHWM");
     std::printf("runs %d; after %d runs VmRSS %ld kB, VmHWM %ld kB; after %d runs VmRSS %ld kB, VmHWM %ld kB; %.1f s\n",
-                Runs, SettlingRuns, settledKilobytes, settledPeakKilobytes, Runs, endKilobytes, peakKilobytes,
-                seconds);
+                Runs, SettlingRuns, settledKilobytes, settledPeakKilobytes, Runs, endKilobytes, peakKilobytes, seconds);
     RecordProperty("SettledRssKilobytes", std::to_string(settledKilobytes));
     RecordProperty("EndRssKilobytes", std::to_string(endKilobytes));
     EXPECT_TRUE(sink.messages.empty());

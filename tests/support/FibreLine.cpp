@@ -14,8 +14,8 @@ TLine FibreLine()
     line.Material.Conductivity = QuantityFromSi(0.1465, TQuantityKind::Conductivity);
     auto zone = [&](const char* name, double length, double coefficient, double ambient) {
         return ConvectiveZone(name, In(length, TQuantityKind::Length, "m"),
-                     QuantityFromSi(coefficient, TQuantityKind::HeatTransferCoefficient),
-                     In(ambient, TQuantityKind::Temperature, celsius));
+                              QuantityFromSi(coefficient, TQuantityKind::HeatTransferCoefficient),
+                              In(ambient, TQuantityKind::Temperature, celsius));
     };
     line.Zones = {zone("air gap", 0.5, 15.0, 28.0), zone("trough", 1.5, 800.0, 20.0), zone("air", 1.0, 25.0, 25.0)};
     line.Solver.Increment = In(5.0, TQuantityKind::Length, "cm");

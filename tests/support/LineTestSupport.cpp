@@ -27,9 +27,10 @@ TLine BiotFourierLine(double biot, double fourier, double tolerance)
     line.Material.Density = QuantityFromSi(density, TQuantityKind::Density);
     line.Material.SpecificHeat = QuantityFromSi(specificHeat, TQuantityKind::SpecificHeat);
     line.Material.Conductivity = QuantityFromSi(conductivity, TQuantityKind::Conductivity);
-    line.Zones.push_back(ConvectiveZone("zone 1", QuantityFromSi(fourier * radius * radius / diffusivity * speed, TQuantityKind::Length),
-                          QuantityFromSi(biot * conductivity / radius, TQuantityKind::HeatTransferCoefficient),
-                          In(20.0, TQuantityKind::Temperature, "\u00B0C")));
+    line.Zones.push_back(
+        ConvectiveZone("zone 1", QuantityFromSi(fourier * radius * radius / diffusivity * speed, TQuantityKind::Length),
+                       QuantityFromSi(biot * conductivity / radius, TQuantityKind::HeatTransferCoefficient),
+                       In(20.0, TQuantityKind::Temperature, "\u00B0C")));
     line.Solver.Tolerance = tolerance;
     line.Solver.Increment = In(5.0, TQuantityKind::Length, "cm");
     return line;

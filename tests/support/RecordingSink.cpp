@@ -2,8 +2,8 @@
 
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message)
 {
-    return out << (message.kind == RecordedMessage::Message ? "message " : "error report ") << '"'
-               << message.text << '"';
+    return out << (message.kind == RecordedMessage::Message ? "message " : "error report ") << '"' << message.text
+               << '"';
 }
 
 std::string Describe(const RecordedMessage& message)

@@ -9,8 +9,7 @@ inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) 
 
 // Whole vectors and matrices of doubles at once, padding-free like them.
 template <class T>
-    requires(std::is_trivially_copyable_v<T> && !std::is_arithmetic_v<T>)
-bool SameBits(const T& a, const T& b)
+requires(std::is_trivially_copyable_v<T> && !std::is_arithmetic_v<T>) bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

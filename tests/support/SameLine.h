@@ -49,8 +49,8 @@ inline std::string TableDifference(const std::string& key, const TPropertyTable&
                std::to_string(b.Temperatures.size());
     for (std::size_t k = 0; k < a.Temperatures.size(); ++k)
         if (!SameBits(a.Temperatures[k], b.Temperatures[k]))
-            return key + " point " + std::to_string(k + 1) + " temperature: " + Shown(a.Temperatures[k]) +
-                   " against " + Shown(b.Temperatures[k]);
+            return key + " point " + std::to_string(k + 1) + " temperature: " + Shown(a.Temperatures[k]) + " against " +
+                   Shown(b.Temperatures[k]);
     for (std::size_t k = 0; k < a.Values.size(); ++k)
         if (!SameBits(a.Values[k], b.Values[k]))
             return key + " point " + std::to_string(k + 1) + " value: " + Shown(a.Values[k]) + " against " +

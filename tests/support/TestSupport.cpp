@@ -72,7 +72,8 @@ RunOutcome RunAsTheWindowDoes(TInputConditions& conditions, const TFieldTexts& t
         run = RunCalculation(conditions, texts);
         EXPECT_TRUE(during.messages.empty()) << "the run showed a message itself";
     }
-    EXPECT_EQ(run.Table != nullptr, run.Outcome == RunOutcome::Completed || run.Outcome == RunOutcome::TableNotAppended);
+    EXPECT_EQ(run.Table != nullptr,
+              run.Outcome == RunOutcome::Completed || run.Outcome == RunOutcome::TableNotAppended);
     ShowMessages(run.Messages);
     if (run.Outcome == RunOutcome::Completed && completions)
         ++*completions;

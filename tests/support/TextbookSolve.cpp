@@ -56,4 +56,3 @@ TextbookResult TextbookSolve(const TMatrix& A, const TVector& B, int N, bool wat
         out.x[i] = W[P[i]][N + 1];
     return out;
 }
-

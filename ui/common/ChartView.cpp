@@ -16,7 +16,10 @@ void TChartView::SetChart(Chart chart)
     update();
 }
 
-ChartLayout TChartView::CurrentLayout() const { return layOutChart(QRectF(rect()), chart_, const_cast<TChartView*>(this)); }
+ChartLayout TChartView::CurrentLayout() const
+{
+    return layOutChart(QRectF(rect()), chart_, const_cast<TChartView*>(this));
+}
 
 void TChartView::paintEvent(QPaintEvent*)
 {

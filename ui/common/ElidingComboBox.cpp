@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-TElidingComboBox::TElidingComboBox(QWidget* parent)
-    : QComboBox(parent)
+TElidingComboBox::TElidingComboBox(QWidget* parent) : QComboBox(parent)
 {
     // A plain list in place of the menu-like popup: that one elides its
     // entries to the box's width whatever the list's own setting.

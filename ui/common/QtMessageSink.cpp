@@ -41,10 +41,7 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, std::string_view text)
 
 } // namespace
 
-QString MessageCaption()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString MessageCaption() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 void TQtMessageSink::ShowMessage(std::string_view text) { ShowBox(owner_, QMessageBox::NoIcon, text); }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kGap = 10;     // between the main window and a window beside it
-constexpr int kStride = 30;  // between successive windows
-constexpr int kCascade = 8;  // successive windows before their positions repeat
+constexpr int kGap = 10;    // between the main window and a window beside it
+constexpr int kStride = 30; // between successive windows
+constexpr int kCascade = 8; // successive windows before their positions repeat
 
 enum class Side { Right, Left, Below, Above };
 enum class Towards { Right, Left, Down, Up };
@@ -18,33 +18,32 @@ bool Covers(const QRect& frame, const QList<QRect>& obstacles)
     return std::any_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return frame.intersects(o); });
 }
 
-qint64 Area(QSize size)
-{
-    return size.isEmpty() ? 0 : static_cast<qint64>(size.width()) * size.height();
-}
+qint64 Area(QSize size) { return size.isEmpty() ? 0 : static_cast<qint64>(size.width()) * size.height(); }
 
-qint64 Overlap(const QRect& a, const QRect& b)
-{
-    return Area(a.intersected(b).size());
-}
+qint64 Overlap(const QRect& a, const QRect& b) { return Area(a.intersected(b).size()); }
 
 // The part of the screen on one side of the main window.
 QRect Room(Side side, const QRect& main, const QRect& available)
 {
     QRect room = available;
     switch (side) {
-    case Side::Right: room.setLeft(std::max(room.left(), main.right() + 1)); break;
-    case Side::Left: room.setRight(std::min(room.right(), main.left() - 1)); break;
-    case Side::Below: room.setTop(std::max(room.top(), main.bottom() + 1)); break;
-    case Side::Above: room.setBottom(std::min(room.bottom(), main.top() - 1)); break;
+    case Side::Right:
+        room.setLeft(std::max(room.left(), main.right() + 1));
+        break;
+    case Side::Left:
+        room.setRight(std::min(room.right(), main.left() - 1));
+        break;
+    case Side::Below:
+        room.setTop(std::max(room.top(), main.bottom() + 1));
+        break;
+    case Side::Above:
+        room.setBottom(std::min(room.bottom(), main.top() - 1));
+        break;
     }
     return room;
 }
 
-bool Across(Side side)
-{
-    return side == Side::Right || side == Side::Left;
-}
+bool Across(Side side) { return side == Side::Right || side == Side::Left; }
 
 // A frame on one side of the main window, at the wanted size or, when
 // `shrink`, as large as that side allows but not under the minimum; kept
@@ -65,8 +64,8 @@ std::optional<QRect> OnSide(Side side, const QRect& main, const QRect& available
         size.setWidth(std::min(want.width(), std::max(least.width(), roomSize.width() - kGap)));
         size.setHeight(std::min(want.height(), roomSize.height()));
     }
-    if (size.width() > roomSize.width() || size.height() > roomSize.height() || size.width() < least.width()
-        || size.height() < least.height())
+    if (size.width() > roomSize.width() || size.height() > roomSize.height() || size.width() < least.width() ||
+        size.height() < least.height())
         return std::nullopt;
     gap = std::min(kGap, roomSize.width() - size.width());
     if (!Across(side))
@@ -91,10 +90,18 @@ int Reach(const QRect& frame, Towards towards, const QRect& available, const QLi
     const bool sideways = towards == Towards::Right || towards == Towards::Left;
     int reach = 0;
     switch (towards) {
-    case Towards::Right: reach = available.right() - frame.right(); break;
-    case Towards::Left: reach = frame.left() - available.left(); break;
-    case Towards::Down: reach = available.bottom() - frame.bottom(); break;
-    case Towards::Up: reach = frame.top() - available.top(); break;
+    case Towards::Right:
+        reach = available.right() - frame.right();
+        break;
+    case Towards::Left:
+        reach = frame.left() - available.left();
+        break;
+    case Towards::Down:
+        reach = available.bottom() - frame.bottom();
+        break;
+    case Towards::Up:
+        reach = frame.top() - available.top();
+        break;
     }
     for (const QRect& o : obstacles) {
         if (o.isEmpty())
@@ -214,8 +221,7 @@ Spot LeastOverlap(const QRect& box, QSize size, const QRect& main)
 // smaller ones): each edge lies on the screen's edge or against an obstacle.
 QList<QRect> ClearBoxes(const QRect& available, const QList<QRect>& obstacles)
 {
-    QList<int> lefts{available.left()}, rights{available.right()}, tops{available.top()},
-        bottoms{available.bottom()};
+    QList<int> lefts{available.left()}, rights{available.right()}, tops{available.top()}, bottoms{available.bottom()};
     for (const QRect& o : obstacles) {
         if (o.isEmpty())
             continue;
@@ -268,10 +274,10 @@ QRect PlaceBeside(const QRect& mainFrame, const QList<QRect>& keepVisible, const
             const QSize b = Room(other, mainFrame, available).size();
             return (Across(one) ? a.width() >= b.width() : a.height() >= b.height()) ? one : other;
         };
-        for (const auto& [side, shrink] : {std::pair{Side::Right, false}, std::pair{Side::Left, false},
-                                           std::pair{larger(Side::Right, Side::Left), true},
-                                           std::pair{Side::Below, false}, std::pair{Side::Above, false},
-                                           std::pair{larger(Side::Below, Side::Above), true}})
+        for (const auto& [side, shrink] :
+             {std::pair{Side::Right, false}, std::pair{Side::Left, false},
+              std::pair{larger(Side::Right, Side::Left), true}, std::pair{Side::Below, false},
+              std::pair{Side::Above, false}, std::pair{larger(Side::Below, Side::Above), true}})
             if (const std::optional<QRect> frame = onSide(side, shrink))
                 return client(*frame);
     }
@@ -290,7 +296,7 @@ QRect PlaceBeside(const QRect& mainFrame, const QList<QRect>& keepVisible, const
     // One already under the minimum gives up a little more for later ones to stand apart.
     const bool underMinimum = frame.width() < frameMinimum.width() || frame.height() < frameMinimum.height();
     const QSize smallest = underMinimum
-        ? (frame.size() - QSize(kStride, kStride)).expandedTo(QSize(1, 1).grownBy(frameMargins))
-        : frameMinimum;
+                               ? (frame.size() - QSize(kStride, kStride)).expandedTo(QSize(1, 1).grownBy(frameMargins))
+                               : frameMinimum;
     return client(Shift(frame, k, smallest, available, keepVisible));
 }

@@ -18,9 +18,10 @@ void TJobRun::Deliver(std::function<void()> what) const
 }
 
 TBackgroundJob::TBackgroundJob(Fault fault, QObject* parent)
-    : QObject(parent), fault_(std::move(fault)), thread_([this](std::stop_token stop) { Loop(stop); })
-{
-}
+    : QObject(parent)
+    , fault_(std::move(fault))
+    , thread_([this](std::stop_token stop) { Loop(stop); })
+{}
 
 TBackgroundJob::~TBackgroundJob()
 {

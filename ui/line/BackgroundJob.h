@@ -35,9 +35,10 @@ public:
 private:
     friend class TBackgroundJob;
     TJobRun(TBackgroundJob* job, std::uint64_t number, std::shared_ptr<std::atomic<bool>> stop)
-        : job_(job), number_(number), stop_(std::move(stop))
-    {
-    }
+        : job_(job)
+        , number_(number)
+        , stop_(std::move(stop))
+    {}
 
     TBackgroundJob* job_;
     std::uint64_t number_;

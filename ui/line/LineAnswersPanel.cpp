@@ -97,8 +97,8 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
 void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool answered)
 {
     QPalette palette = statusLabel_->palette();
-    palette.setColor(QPalette::WindowText, reason.isEmpty() ? QApplication::palette().color(QPalette::WindowText)
-                                                            : QColor(0xB0, 0x00, 0x00));
+    palette.setColor(QPalette::WindowText,
+                     reason.isEmpty() ? QApplication::palette().color(QPalette::WindowText) : QColor(0xB0, 0x00, 0x00));
     statusLabel_->setPalette(palette);
     if (!reason.isEmpty())
         statusLabel_->setText(QStringLiteral("Stale: ") + reason);
@@ -108,8 +108,8 @@ void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool ans
         statusLabel_->setText(answered ? QStringLiteral("Up to date") : QString());
     statusLabel_->setToolTip(statusLabel_->text());
     QPalette answersPalette = answersText_->palette();
-    answersPalette.setColor(QPalette::Text, !reason.isEmpty() ? QColor(Qt::gray)
-                                                              : QApplication::palette().color(QPalette::Text));
+    answersPalette.setColor(QPalette::Text,
+                            !reason.isEmpty() ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
     answersText_->setPalette(answersPalette);
 }
 

@@ -30,8 +30,8 @@ bool TLineDocument::Modified() const { return !undoStack_->isClean(); }
 
 void TLineDocument::Change(TLine line, const QString& what, int zoneBefore, int zoneAfter, int typing)
 {
-    undoStack_->push(new TLineChange([this](const TLine& next, int zone) { Set(next, zone); }, line_,
-                                     std::move(line), what, zoneBefore, zoneAfter, typing));
+    undoStack_->push(new TLineChange([this](const TLine& next, int zone) { Set(next, zone); }, line_, std::move(line),
+                                     what, zoneBefore, zoneAfter, typing));
 }
 
 void TLineDocument::Set(const TLine& line, int zone)
@@ -83,7 +83,8 @@ bool TLineDocument::SaveTo(const QString& path)
 {
     QString reason;
     if (!WriteWholeFile(path, QByteArray::fromStdString(WriteLineText(line_)), reason)) {
-        ShowMessage(Local(QStringLiteral("Cannot save the line to \"%1\": %2").arg(QDir::toNativeSeparators(path), reason)));
+        ShowMessage(
+            Local(QStringLiteral("Cannot save the line to \"%1\": %2").arg(QDir::toNativeSeparators(path), reason)));
         return false;
     }
     path_ = QFileInfo(path).absoluteFilePath();

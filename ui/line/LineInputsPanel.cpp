@@ -131,13 +131,13 @@ void TLineInputsPanel::AddFields(QWidget* group, QGridLayout* grid, int firstRow
         field->Caption = QString::fromUtf8(key.Caption);
         field->Edit = Named(new QLineEdit(group), LinePart::Field(field->Key));
         // Wide enough for the longest value a unit system shows.
-        field->Edit->setMinimumWidth(field->Edit->fontMetrics().horizontalAdvance(
-                                         QStringLiteral("0.000349909 ") +
-                                         UnitText(Units::CaloriePerSecondCentimetreCelsius)) +
-                                     12);
-        field->Help = QStringLiteral("%1: a number and its unit (%2), or a number in %3")
-                          .arg(QString::fromUtf8(key.Help), Text(UnitListText(field->Kind)),
-                               UnitText(NumberUnit(field->Kind)));
+        field->Edit->setMinimumWidth(
+            field->Edit->fontMetrics().horizontalAdvance(QStringLiteral("0.000349909 ") +
+                                                         UnitText(Units::CaloriePerSecondCentimetreCelsius)) +
+            12);
+        field->Help =
+            QStringLiteral("%1: a number and its unit (%2), or a number in %3")
+                .arg(QString::fromUtf8(key.Help), Text(UnitListText(field->Kind)), UnitText(NumberUnit(field->Kind)));
         field->Edit->setToolTip(field->Help);
         field->Sign = Named(NewProblemSign(group), LinePart::Problem(field->Key));
         auto* caption = new QLabel(CaptionText(key, described.Mnemonic), group);
@@ -158,7 +158,8 @@ QWidget* TLineInputsPanel::BuildWire()
     auto* wire = new QGroupBox(QStringLiteral("Wire"), this);
     auto* wireGrid = new QGridLayout(wire);
     AddFields(wire, wireGrid, 0,
-              FieldsOf(TLineTable::Wire, [](const TLineKey& key) { return key.Quantity.Read; }, WireMnemonics));
+              FieldsOf(
+                  TLineTable::Wire, [](const TLineKey& key) { return key.Quantity.Read; }, WireMnemonics));
     wireGrid->setColumnStretch(1, 1);
     return wire;
 }
@@ -178,8 +179,9 @@ QWidget* TLineInputsPanel::BuildMaterial()
     materialGrid->addWidget(materialCaption, 0, 0);
     materialGrid->addWidget(materialCombo_, 0, 1);
     AddFields(material, materialGrid, 1,
-              FieldsOf(TLineTable::Material, [](const TLineKey& key) { return key.Form == TKeyForm::Property; },
-                       PropertyMnemonics));
+              FieldsOf(
+                  TLineTable::Material, [](const TLineKey& key) { return key.Form == TKeyForm::Property; },
+                  PropertyMnemonics));
     materialGrid->setColumnStretch(1, 1);
     connect(materialCombo_, &QComboBox::currentIndexChanged, this, [this](int index) { MaterialChosen(index); });
     return material;
@@ -236,9 +238,8 @@ QWidget* TLineInputsPanel::BuildSolver()
     solverGrid->addWidget(layersCaption, 2, 0);
     solverGrid->addWidget(layersSpin_, 2, 1);
     // The classic scheme's quantities (its increment), which it alone reads.
-    AddFields(solver, solverGrid, 3, FieldsOf(TLineTable::Solver, [](const TLineKey& key) {
-                  return key.ClassicOnly && key.Quantity.Read;
-              }));
+    AddFields(solver, solverGrid, 3,
+              FieldsOf(TLineTable::Solver, [](const TLineKey& key) { return key.ClassicOnly && key.Quantity.Read; }));
     solverGrid->setColumnStretch(1, 1);
     return solver;
 }
@@ -332,9 +333,8 @@ void TLineInputsPanel::ShowSolver()
 void TLineInputsPanel::ShowMaterial()
 {
     const TLine& line = document_.Line();
-    const int library = line.Material.Library.empty()
-                            ? 0
-                            : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
+    const int library =
+        line.Material.Library.empty() ? 0 : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
     materialCombo_->setCurrentIndex(std::max(library, 0));
     for (auto& field : fields_) {
         if (!field->Row->PropertyTable.Read)
@@ -342,8 +342,8 @@ void TLineInputsPanel::ShowMaterial()
         // A library's property follows its table: the field shows its value at 20 °C.
         const bool tabulated = !field->Row->PropertyTable.Read(line, 0)->Empty();
         QPalette palette = field->Edit->palette();
-        palette.setColor(QPalette::Text, tabulated ? QColor(Qt::darkGray)
-                                                   : QApplication::palette(field->Edit).color(QPalette::Text));
+        palette.setColor(QPalette::Text,
+                         tabulated ? QColor(Qt::darkGray) : QApplication::palette(field->Edit).color(QPalette::Text));
         field->Edit->setPalette(palette);
         field->Edit->setToolTip(
             tabulated ? field->Help + QStringLiteral("\n%1 at 20 %2: the property follows its table against "

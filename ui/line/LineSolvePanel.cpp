@@ -17,7 +17,9 @@
 
 TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::optional<double>()> target,
                                  QWidget* parent)
-    : QWidget(parent), document_(document), target_(std::move(target))
+    : QWidget(parent)
+    , document_(document)
+    , target_(std::move(target))
 {
     job_ = Named(new TBackgroundJob([this](const QString& reason) { Failed(reason); }, this), LinePart::SolveJob);
     auto* layout = new QVBoxLayout(this);

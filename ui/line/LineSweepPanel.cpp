@@ -97,9 +97,7 @@ std::pair<QString, QString> StartingRange(const TLine& line, const std::string& 
         return {QStringLiteral("0"), QStringLiteral("1")};
     const TUnit& unit = quantity.Unit ? *quantity.Unit : NumberUnit(kind);
     const double value = ValueIn(quantity, unit);
-    auto text = [&](double number) {
-        return Text(SignificantText(number, 6)) + QLatin1Char(' ') + UnitText(unit);
-    };
+    auto text = [&](double number) { return Text(SignificantText(number, 6)) + QLatin1Char(' ') + UnitText(unit); };
     if (kind == TQuantityKind::Temperature)
         return {text(value - 50), text(value + 50)};
     return {text(value / 2), text(value * 1.5)};
@@ -109,7 +107,9 @@ std::pair<QString, QString> StartingRange(const TLine& line, const std::string& 
 
 TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::optional<double>()> target,
                                  QWidget* parent)
-    : QWidget(parent), document_(document), target_(std::move(target))
+    : QWidget(parent)
+    , document_(document)
+    , target_(std::move(target))
 {
     Named<QWidget>(this, LinePart::SweepPage);
     job_ = Named(new TBackgroundJob([this](const QString& reason) { Failed(reason); }, this), LinePart::SweepJob);
@@ -248,8 +248,7 @@ void TLineSweepPanel::FillKeys(bool refill)
         }
         const int keep = static_cast<int>(items.indexOf(current));
         // The speed first, then the diameter.
-        const QString preferred =
-            WireKeyOf(&range == &ranges_[0] ? TQuantityKind::Speed : TQuantityKind::Length);
+        const QString preferred = WireKeyOf(&range == &ranges_[0] ? TQuantityKind::Speed : TQuantityKind::Length);
         const int chosen = keep >= 0 ? keep : std::max(0, static_cast<int>(items.indexOf(preferred)));
         combo->setCurrentIndex(chosen);
         if (keep < 0 || refill)
@@ -259,9 +258,10 @@ void TLineSweepPanel::FillKeys(bool refill)
 
 bool TLineSweepPanel::ReadAxis(const TRange& range, TLineSweepRequest& request)
 {
-    const QString composed = QStringLiteral("%1=%2:%3:%4")
-                                 .arg(range.Key->currentText(), range.From->text().trimmed(), range.To->text().trimmed())
-                                 .arg(range.Count->value());
+    const QString composed =
+        QStringLiteral("%1=%2:%3:%4")
+            .arg(range.Key->currentText(), range.From->text().trimmed(), range.To->text().trimmed())
+            .arg(range.Count->value());
     std::string error;
     std::optional<TLineSweepAxis> axis = ReadLineSweep(Local(composed), document_.Line(), error);
     if (!axis) {
@@ -348,8 +348,8 @@ void TLineSweepPanel::Finish(std::size_t delivered, std::size_t total)
 
 void TLineSweepPanel::Failed(const QString& reason)
 {
-    const auto delivered = static_cast<std::size_t>(std::count_if(
-        sweep_.Points.begin(), sweep_.Points.end(), [](const auto& point) { return point.has_value(); }));
+    const auto delivered = static_cast<std::size_t>(
+        std::count_if(sweep_.Points.begin(), sweep_.Points.end(), [](const auto& point) { return point.has_value(); }));
     runButton_->setEnabled(true);
     cancelButton_->setEnabled(false);
     exportButton_->setEnabled(delivered > 0);

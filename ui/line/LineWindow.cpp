@@ -354,7 +354,8 @@ void TLineWindow::OpenChosen()
 {
     if (!KeepChangesOrDiscard())
         return;
-    const QString path = ChooseOpenFile(QStringLiteral("Open a line"), QStringLiteral("Line files (*.toml);;All files (*)"));
+    const QString path =
+        ChooseOpenFile(QStringLiteral("Open a line"), QStringLiteral("Line files (*.toml);;All files (*)"));
     if (!path.isEmpty())
         Open(path);
 }
@@ -380,8 +381,10 @@ bool TLineWindow::Save()
 
 bool TLineWindow::SaveAs()
 {
-    const QString suggestion = Path().isEmpty() ? QDir(document_->Folder()).filePath(QStringLiteral("line.toml")) : Path();
-    const QString path = ChooseSaveFile(QStringLiteral("Save the line"), suggestion, QStringLiteral("Line files (*.toml)"));
+    const QString suggestion =
+        Path().isEmpty() ? QDir(document_->Folder()).filePath(QStringLiteral("line.toml")) : Path();
+    const QString path =
+        ChooseSaveFile(QStringLiteral("Save the line"), suggestion, QStringLiteral("Line files (*.toml)"));
     if (path.isEmpty())
         return false;
     return SaveTo(path);
@@ -405,7 +408,8 @@ void TLineWindow::ExportChart()
         return;
     const std::optional<ChartFormat> format = ChartFormatOf(name);
     if (!format) {
-        ShowMessage(Local(QStringLiteral("Cannot write the picture \"%1\": give it the suffix .svg or .png").arg(name)));
+        ShowMessage(
+            Local(QStringLiteral("Cannot write the picture \"%1\": give it the suffix .svg or .png").arg(name)));
         return;
     }
     QString reason;

@@ -22,7 +22,7 @@
 class TBackgroundJob;
 
 struct TLineQuestion {
-    TLine Line; // passed CheckLine
+    TLine Line;                   // passed CheckLine
     std::optional<double> Target; // °C
 };
 

@@ -9,10 +9,14 @@ constexpr int TypingId = 1;
 
 TLineChange::TLineChange(Apply apply, TLine before, TLine after, const QString& text, int zoneBefore, int zoneAfter,
                          int typing)
-    : QUndoCommand(text), apply_(std::move(apply)), before_(std::move(before)), after_(std::move(after)),
-      zoneBefore_(zoneBefore), zoneAfter_(zoneAfter), typing_(typing)
-{
-}
+    : QUndoCommand(text)
+    , apply_(std::move(apply))
+    , before_(std::move(before))
+    , after_(std::move(after))
+    , zoneBefore_(zoneBefore)
+    , zoneAfter_(zoneAfter)
+    , typing_(typing)
+{}
 
 void TLineChange::undo() { apply_(before_, zoneBefore_); }
 

@@ -17,8 +17,8 @@ public:
     // before and after each have their own. typing: the number of a run of
     // keystrokes in one field, whose changes merge into one command; 0 for
     // a change that stands alone.
-    TLineChange(Apply apply, TLine before, TLine after, const QString& text, int zoneBefore = -1,
-                int zoneAfter = -1, int typing = 0);
+    TLineChange(Apply apply, TLine before, TLine after, const QString& text, int zoneBefore = -1, int zoneAfter = -1,
+                int typing = 0);
 
     void undo() override;
     void redo() override;

@@ -41,9 +41,11 @@ int ZoneColumnOf(std::string_view key)
 }
 
 TLineZoneModel::TLineZoneModel(const TLine& line, Change change, QObject* parent)
-    : QAbstractTableModel(parent), line_(line), change_(std::move(change)), rows_(static_cast<int>(line.Zones.size()))
-{
-}
+    : QAbstractTableModel(parent)
+    , line_(line)
+    , change_(std::move(change))
+    , rows_(static_cast<int>(line.Zones.size()))
+{}
 
 const TQuantity* TLineZoneModel::CellQuantity(int row, int column) const
 {
@@ -199,8 +201,8 @@ bool TLineZoneModel::setData(const QModelIndex& index, const QVariant& value, in
         if (!reading.Quantity) {
             error = QString::fromStdString(reading.Error);
         } else {
-            const bool replacesModel = described.Row->Form == TKeyForm::Coefficient &&
-                                       zone.CoefficientModel != TCoefficientModel::Constant;
+            const bool replacesModel =
+                described.Row->Form == TKeyForm::Coefficient && zone.CoefficientModel != TCoefficientModel::Constant;
             unchanged = !replacesModel && before && SameQuantity(*before, *reading.Quantity);
             *QuantityOf(*described.Row, line, static_cast<std::size_t>(row)) = *reading.Quantity;
             if (replacesModel) {

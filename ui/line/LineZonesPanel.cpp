@@ -16,7 +16,8 @@
 #include "ui/line/LineZoneModel.h"
 
 TLineZonesPanel::TLineZonesPanel(TLineDocument& document, QWidget* parent)
-    : QGroupBox(QStringLiteral("Zones"), parent), document_(document)
+    : QGroupBox(QStringLiteral("Zones"), parent)
+    , document_(document)
 {
     model_ = Named(new TLineZoneModel(
                        document.Line(),
@@ -144,7 +145,8 @@ void TLineZonesPanel::Command(int action)
         if (zone < 0 || zones < 2)
             return;
         line.Zones.erase(at(zone));
-        document_.Change(std::move(line), QStringLiteral("Remove zone %1").arg(zone + 1), zone, std::min(zone, zones - 2));
+        document_.Change(std::move(line), QStringLiteral("Remove zone %1").arg(zone + 1), zone,
+                         std::min(zone, zones - 2));
         return;
     case 3: // up
         if (zone < 1)

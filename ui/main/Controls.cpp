@@ -48,7 +48,10 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 }
 
 TPanel::TPanel(QWidget* parent, TBevel outer, TBevel inner, int bevelWidth)
-    : QLabel(parent), outer_(outer), inner_(inner), bevelWidth_(bevelWidth)
+    : QLabel(parent)
+    , outer_(outer)
+    , inner_(inner)
+    , bevelWidth_(bevelWidth)
 {
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::PlainText);
@@ -57,10 +60,7 @@ TPanel::TPanel(QWidget* parent, TBevel outer, TBevel inner, int bevelWidth)
     setAutoFillBackground(false);
 }
 
-int TPanel::BevelExtent() const
-{
-    return bevelWidth_ * ((outer_ != TBevel::None) + (inner_ != TBevel::None));
-}
+int TPanel::BevelExtent() const { return bevelWidth_ * ((outer_ != TBevel::None) + (inner_ != TBevel::None)); }
 
 QRect TPanel::CaptionArea() const
 {

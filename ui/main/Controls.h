@@ -30,8 +30,7 @@ enum class TBevel { None, Raised, Lowered };
 class TPanel : public QLabel {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget* parent, TBevel outer = TBevel::None, TBevel inner = TBevel::None,
-                    int bevelWidth = 1);
+    explicit TPanel(QWidget* parent, TBevel outer = TBevel::None, TBevel inner = TBevel::None, int bevelWidth = 1);
 
     // Width taken by the bevels on each side.
     int BevelExtent() const;

@@ -10,8 +10,7 @@ TFinishForm* FinishForm = nullptr;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
-                  const QColor& colour)
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -26,8 +25,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int le
 } // namespace
 
 TFinishForm::TFinishForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FinishForm"));
     setWindowTitle(QStringLiteral("FinishForm"));
@@ -54,10 +53,9 @@ TFinishForm::TFinishForm(QWidget* parent)
     SetTextColour(Panel2, Qt::blue);
 
     Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Ver. 1.2"), 128, 81, Qt::blue);
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Vorelda team"), 115, 123,
-                       palette().color(QPalette::WindowText));
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("2008.8.3"), 127, 148,
-                       palette().color(QPalette::WindowText));
+    Label2 =
+        MakeLabel(Panel1, "Label2", QStringLiteral("Vorelda team"), 115, 123, palette().color(QPalette::WindowText));
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("2008.8.3"), 127, 148, palette().color(QPalette::WindowText));
 
     BitBtn1 = new QPushButton(CheckMarkIcon(), QStringLiteral("OK"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -31,8 +31,7 @@ void Guarded(Action&& action)
 
 bool Contains(const QString& drive, const QString& folder)
 {
-    return folder == drive || drive == QStringLiteral("/")
-        || folder.startsWith(drive + QLatin1Char('/'));
+    return folder == drive || drive == QStringLiteral("/") || folder.startsWith(drive + QLatin1Char('/'));
 }
 
 } // namespace
@@ -176,8 +175,8 @@ void TDirectoryListBox::Fill()
         path = QDir::cleanPath(path + QLatin1Char('/') + part);
         current = addEntry(openFolder, part, path, ++level);
     }
-    const QFileInfoList subfolders = QDir(directory_).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList subfolders =
+        QDir(directory_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& subfolder : subfolders)
         addEntry(closedFolder, subfolder.fileName(), subfolder.absoluteFilePath(), level + 1);
     setCurrentItem(current);
@@ -205,7 +204,8 @@ void TFileListBox::Reread()
 {
     QString reason;
     if (!ChangeCurrentDirectory(directory_, &reason)) {
-        ReportError(QStringLiteral("Cannot change to folder \"%1\": %2").arg(QDir::toNativeSeparators(directory_), reason));
+        ReportError(
+            QStringLiteral("Cannot change to folder \"%1\": %2").arg(QDir::toNativeSeparators(directory_), reason));
         return;
     }
     clear();

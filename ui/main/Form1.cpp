@@ -31,8 +31,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-TPanel* MakeLabelPanel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                       const QFont& font, const QColor& colour)
+TPanel* MakeLabelPanel(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QFont& font,
+                       const QColor& colour)
 {
     auto* panel = new TPanel(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -43,8 +43,8 @@ TPanel* MakeLabelPanel(QWidget* parent, const char* name, const QString& caption
     return panel;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, QRect geometry,
-                    const QFont& font, bool enabled = true)
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, QRect geometry, const QFont& font,
+                    bool enabled = true)
 {
     auto* edit = new QLineEdit(QString::fromLocal8Bit(text), parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -55,8 +55,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, 
     return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon,
-                        QRect geometry)
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon, QRect geometry)
 {
     auto* button = new QPushButton(icon, caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -88,7 +87,12 @@ const TFieldBox FieldBoxes[] = {
     {&TForm1::Panel7, "Panel7", {16, 160, 89, 17}, &TForm1::Edit7, "Edit7", {248, 160, 80, 23}, LengthField},
     {&TForm1::Panel8, "Panel8", {16, 184, 105, 17}, &TForm1::Edit8, "Edit8", {248, 184, 80, 23}, SpeedField},
     {&TForm1::Panel9, "Panel9", {16, 208, 161, 17}, &TForm1::Edit9, "Edit9", {248, 208, 80, 23}, OuterTemperatureField},
-    {&TForm1::Panel11, "Panel11", {16, 232, 161, 17}, &TForm1::Edit11, "Edit11", {248, 232, 81, 23},
+    {&TForm1::Panel11,
+     "Panel11",
+     {16, 232, 161, 17},
+     &TForm1::Edit11,
+     "Edit11",
+     {248, 232, 81, 23},
      InitialTemperatureField},
     {&TForm1::Panel6, "Panel6", {16, 256, 133, 17}, &TForm1::Edit6, "Edit6", {247, 256, 81, 23}, IncrementField},
     {&TForm1::Panel10, "Panel10", {18, 280, 121, 17}, &TForm1::Edit10, "Edit10", {247, 280, 81, 23}, LayersField},
@@ -158,8 +162,10 @@ TForm1::TForm1(QWidget* parent)
     FileListBox1->setGeometry(508, 273, 110, 144);
 
     Edit12 = MakeEdit(this, "Edit12", texts[SaveFileNameField], {204, 370, 93, 20}, font());
-    Panel13 = MakeLabelPanel(this, "Panel13", QStringLiteral("  Save File Name:  "), {202, 348, 103, 21}, saveLabelFont, Qt::red);
-    Panel14 = MakeLabelPanel(this, "Panel14", QStringLiteral("  Folder for Saving:   "), {360, 242, 129, 24}, saveLabelFont, Qt::red);
+    Panel13 = MakeLabelPanel(this, "Panel13", QStringLiteral("  Save File Name:  "), {202, 348, 103, 21}, saveLabelFont,
+                             Qt::red);
+    Panel14 = MakeLabelPanel(this, "Panel14", QStringLiteral("  Folder for Saving:   "), {360, 242, 129, 24},
+                             saveLabelFont, Qt::red);
 
     // The lists start on the current directory at start-up.
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
@@ -167,8 +173,9 @@ TForm1::TForm1(QWidget* parent)
     DirectoryListBox1->SetFileList(FileListBox1);
     DirectoryListBox1->EnterFolder(QDir::currentPath());
 
-    QWidget* const focusCycle[] = {Start, Edit4, Edit7, Edit8, Edit9, Edit11, Edit6, Edit10,
-                                   DriveComboBox1, DirectoryListBox1, FileListBox1, Edit12};
+    QWidget* const focusCycle[] = {Start,        Edit4, Edit7,  Edit8,          Edit9,
+                                   Edit11,       Edit6, Edit10, DriveComboBox1, DirectoryListBox1,
+                                   FileListBox1, Edit12};
     for (std::size_t index = 1; index < std::size(focusCycle); ++index)
         setTabOrder(focusCycle[index - 1], focusCycle[index]);
     Start->setFocus();

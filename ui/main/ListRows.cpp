@@ -11,8 +11,7 @@ TListRowDelegate::TListRowDelegate(QObject* parent, int rowHeight, int indent)
     : QStyledItemDelegate(parent)
     , rowHeight_(rowHeight)
     , indent_(indent)
-{
-}
+{}
 
 namespace {
 
@@ -79,8 +78,8 @@ QSize TListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const QFontMetrics metrics(FittedFont(indented.font, rowHeight_));
     const QSize natural = QStyledItemDelegate::sizeHint(option, index);
     // The style's width for the decoration and margins, with the text as drawn.
-    const int width = natural.width() - QFontMetrics(indented.font).horizontalAdvance(indented.text)
-        + metrics.horizontalAdvance(indented.text);
+    const int width = natural.width() - QFontMetrics(indented.font).horizontalAdvance(indented.text) +
+                      metrics.horizontalAdvance(indented.text);
     return {width + indent_ * index.data(LevelRole).toInt(), rowHeight_};
 }
 
@@ -101,10 +100,10 @@ void TListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QFontMetrics metrics(font);
     const TLineExtent extent = LineExtent(font);
     const QPalette::ColorGroup group = !(indented.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : (indented.state & QStyle::State_Active)                                ? QPalette::Active
+                                       : (indented.state & QStyle::State_Active) ? QPalette::Active
                                                                                  : QPalette::Inactive;
-    const QPalette::ColorRole role
-        = (indented.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const QPalette::ColorRole role =
+        (indented.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
     const int baseline = textRect.top() + (textRect.height() - extent.above - extent.below) / 2 + extent.above;
 
     painter->save();

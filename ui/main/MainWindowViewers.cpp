@@ -18,7 +18,9 @@ namespace {
 class TMainWindowWatch : public QObject {
 public:
     TMainWindowWatch(QWidget* mainWindow, TFileListBox* fileList)
-        : QObject(mainWindow), mainWindow_(mainWindow), fileList_(fileList)
+        : QObject(mainWindow)
+        , mainWindow_(mainWindow)
+        , fileList_(fileList)
     {
         mainWindow->installEventFilter(this);
     }

@@ -121,7 +121,9 @@ QString CrossingsText(const TTargetAnswers& answers, double length, char symbol)
 } // namespace
 
 TResultsViewer::TResultsViewer(const QString& path, TResultFileContents contents, QWidget* parent)
-    : QWidget(parent, Qt::Window), path_(path), decimalSymbol_(QChar::fromLatin1(DecimalSymbol()))
+    : QWidget(parent, Qt::Window)
+    , path_(path)
+    , decimalSymbol_(QChar::fromLatin1(DecimalSymbol()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ResultsViewer"));
@@ -266,11 +268,14 @@ void TResultsViewer::Connect()
         if (row >= 0)
             SelectRow(row + 1);
     });
-    connect(ExportSvgButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Svg); }); });
-    connect(ExportPngButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Png); }); });
+    connect(ExportSvgButton, &QPushButton::clicked, this,
+            [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Svg); }); });
+    connect(ExportPngButton, &QPushButton::clicked, this,
+            [this] { RunReportingErrors([this] { ExportPicture(ChartFormat::Png); }); });
     connect(ExportCsvButton, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { ExportCsv(); }); });
     connect(OpenAsLineButton, &QPushButton::clicked, this, [this] {
-        RunReportingErrors([this] { OpenLineWindow(LineOfConditions(contents_.Conditions), QFileInfo(path_).fileName()); });
+        RunReportingErrors(
+            [this] { OpenLineWindow(LineOfConditions(contents_.Conditions), QFileInfo(path_).fileName()); });
     });
 }
 
@@ -297,9 +302,11 @@ void TResultsViewer::Show(TResultFileContents contents)
     }
     ExactCheck->setEnabled(exact_ != nullptr);
     const bool heating = contents_.Conditions.OuterTemperature > contents_.Conditions.InitialTemperature;
-    Tabs->setTabText(Tabs->indexOf(CoolingPage), heating ? QStringLiteral("&Heating curves") : QStringLiteral("&Cooling curves"));
+    Tabs->setTabText(Tabs->indexOf(CoolingPage),
+                     heating ? QStringLiteral("&Heating curves") : QStringLiteral("&Cooling curves"));
     Tabs->setTabEnabled(Tabs->indexOf(DeviationView), exact_ != nullptr);
-    DeviationView->SetChart(DeviationChart(deviations_, decimalSymbol_, DecimalsForStep(contents_.Conditions.Increment)));
+    DeviationView->SetChart(
+        DeviationChart(deviations_, decimalSymbol_, DecimalsForStep(contents_.Conditions.Increment)));
     FindCrossings();
     const int rows = static_cast<int>(curves_.z.size());
     // A new viewer starts half-way along, where the profile has taken shape.
@@ -427,7 +434,8 @@ void TResultsViewer::FillInputs()
     for (int item = 0; item < items; ++item) {
         const TInputField& field = InputField(item);
         Inputs->setItem(item, 0, new QTableWidgetItem(QString::fromUtf8(field.Name)));
-        auto* value = new QTableWidgetItem(QString::fromStdString(contents_.ValueTexts[static_cast<std::size_t>(item)]));
+        auto* value =
+            new QTableWidgetItem(QString::fromStdString(contents_.ValueTexts[static_cast<std::size_t>(item)]));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Inputs->setItem(item, 1, value);
         Inputs->setItem(item, 2, new QTableWidgetItem(QString::fromUtf8(field.Unit)));
@@ -474,9 +482,10 @@ QString TResultsViewer::Suggestion(const QString& suffix) const
 void TResultsViewer::ExportPicture(ChartFormat format)
 {
     const bool svg = format == ChartFormat::Svg;
-    const QString name = ChooseExportFile(svg ? QStringLiteral("Export the chart as SVG") : QStringLiteral("Export the chart as PNG"),
-                                          Suggestion(svg ? QStringLiteral("svg") : QStringLiteral("png")),
-                                          svg ? QStringLiteral("SVG pictures (*.svg)") : QStringLiteral("PNG pictures (*.png)"));
+    const QString name =
+        ChooseExportFile(svg ? QStringLiteral("Export the chart as SVG") : QStringLiteral("Export the chart as PNG"),
+                         Suggestion(svg ? QStringLiteral("svg") : QStringLiteral("png")),
+                         svg ? QStringLiteral("SVG pictures (*.svg)") : QStringLiteral("PNG pictures (*.png)"));
     if (name.isEmpty())
         return;
     // The cooling chart without the row cursor, which belongs to the window.
@@ -499,7 +508,8 @@ void TResultsViewer::ExportCsv()
         return;
     std::string reason;
     if (!WriteCsvFile(Local(name), ResultFileCsv(contents_), reason)) {
-        ShowMessage(Local(QStringLiteral("Cannot write the table \"%1\": %2").arg(name, QString::fromLocal8Bit(reason))));
+        ShowMessage(
+            Local(QStringLiteral("Cannot write the table \"%1\": %2").arg(name, QString::fromLocal8Bit(reason))));
         return;
     }
     Written(name);
