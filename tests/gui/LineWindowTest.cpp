@@ -158,6 +158,7 @@ private slots:
     void zoneCommandsUndoAndRedo_data();
     void zoneCommandsUndoAndRedo();
     void aSavedLineReadsBackTheSame();
+    void anOpenedLineForgetsTheSweepOfTheLineBefore();
     void saveAsByItsKeysAsksForANameAndKeepsTheOpenFile();
     void anUnreadableFileSaysWhereAndTheLineStays_data();
     void anUnreadableFileSaysWhereAndTheLineStays();
@@ -790,6 +791,46 @@ void LineWindowTest::aSweepRunsWithProgressAndExports()
     QVERIFY(lines.front().startsWith(QStringLiteral("zone.trough.heat_transfer_coefficient (W/(m2 K)),axis")));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("200,")));
     QVERIFY(sink->messages.empty());
+}
+
+// A sweep belongs to the line it was run on: after Open, neither its points
+// nor its export may stand under the new line's title, and a sweep still
+// running delivers nothing more.
+void LineWindowTest::anOpenedLineForgetsTheSweepOfTheLineBefore()
+{
+    QVERIFY(window->Open(Fibre));
+    window->Part(LinePart::Tabs)->setCurrentWidget(window->Part(LinePart::SweepPage));
+    window->Part(LinePart::SweepKey)->setCurrentText(QStringLiteral("zone.trough.heat_transfer_coefficient"));
+    window->Part(LinePart::SweepFrom)->setText(QStringLiteral("200"));
+    window->Part(LinePart::SweepTo)->setText(QStringLiteral("1000"));
+    window->Part(LinePart::SweepCount)->setValue(5);
+    QVERIFY(window->StartSweep());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    QVERIFY(window->Part(LinePart::SweepExport)->isEnabled());
+    QCOMPARE(window->Part(LinePart::SweepChart)->CurrentChart().series.at(2).points.size(), std::size_t{5});
+
+    // Opened while a second sweep (of the steel rod's slow marches) runs.
+    QVERIFY(window->Open(QString::fromStdString(ExampleLinePath("steel-rod").string())));
+    window->Part(LinePart::SweepCount)->setValue(20);
+    QVERIFY(window->StartSweep());
+    QVERIFY(window->Open(Fibre));
+    QVERIFY(window->SweepOutcome().Points.empty());
+    QVERIFY(!window->Part(LinePart::SweepExport)->isEnabled());
+    QVERIFY(window->Part(LinePart::SweepRun)->isEnabled());
+    QVERIFY(window->Part(LinePart::SweepChart)->CurrentChart().series.empty());
+    QCOMPARE(window->Part(LinePart::SweepProgress)->value(), 0);
+    // The abandoned sweep's points never arrive.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window->SweepRunning() && std::chrono::steady_clock::now() < deadline)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    QVERIFY(window->SweepOutcome().Points.empty());
+    QVERIFY(!window->Part(LinePart::SweepExport)->isEnabled());
+    // And a new sweep runs on the line now open.
+    window->Part(LinePart::SweepCount)->setValue(3);
+    QVERIFY(window->StartSweep());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Part(LinePart::SweepRun)->isEnabled(), AnswerTimeoutMs);
+    QCOMPARE(window->SweepOutcome().Points.size(), std::size_t{3});
 }
 
 void LineWindowTest::aSweepCancelsWithThePointsDone()

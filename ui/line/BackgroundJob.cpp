@@ -58,6 +58,15 @@ void TBackgroundJob::RequestStop()
         *current_ = true;
 }
 
+void TBackgroundJob::Abandon()
+{
+    const std::lock_guard lock(mutex_);
+    if (current_)
+        *current_ = true;
+    pending_.reset();
+    ++latest_;
+}
+
 bool TBackgroundJob::Running() const
 {
     const std::lock_guard lock(mutex_);

@@ -61,6 +61,10 @@ public:
     std::uint64_t Start(Work work);
     // Asks the job under way to stop; what it delivers still arrives.
     void RequestStop();
+    // Asks the job under way to stop and drops what it delivers from now
+    // on, queued or not, and the job waiting to start: its results belong
+    // to what the window no longer shows.
+    void Abandon();
     // A job waits or is under way.
     bool Running() const;
     // The number of the job started last.

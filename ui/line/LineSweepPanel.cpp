@@ -278,7 +278,9 @@ bool TLineSweepPanel::ReadAxis(const TRange& range, TLineSweepRequest& request)
 
 bool TLineSweepPanel::Start()
 {
-    if (job_->Running())
+    // Not while a sweep of this line runs; one abandoned with the line
+    // before may still be finishing its march, and the new one supersedes it.
+    if (job_->Running() && !runButton_->isEnabled())
         return false;
     TLineSweepRequest request;
     request.Base = document_.Line();
@@ -369,6 +371,21 @@ void TLineSweepPanel::Cancel()
 }
 
 void TLineSweepPanel::RequestStop() { job_->RequestStop(); }
+
+void TLineSweepPanel::Clear()
+{
+    job_->Abandon();
+    chartTimer_.stop();
+    sweep_ = {};
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    status_->clear();
+    runButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    exportButton_->setEnabled(false);
+    mapView_->SetMap(LineSweepMap(sweep_));
+    chartView_->SetChart(LineSweepChart(sweep_));
+}
 
 bool TLineSweepPanel::Running() const { return job_->Running(); }
 

@@ -46,6 +46,8 @@ public:
     bool Start();
     void Cancel();
     void RequestStop();
+    // Forgets the sweep shown (and one running): it was of the line before.
+    void Clear();
     bool Running() const;
     // The sweep's points so far.
     const TLineSweepOutcome& Outcome() const { return sweep_; }

@@ -211,6 +211,7 @@ void TLineWindow::ShowReplaced()
     inputs_->Forget();
     zones_->Forget();
     solve_->Clear();
+    sweep_->Clear();
     ShowLine(true);
     zones_->Refresh(inputs_->Units(), true);
     zones_->SelectFirst();
