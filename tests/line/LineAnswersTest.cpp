@@ -18,19 +18,6 @@ struct DefaultLine {
     TExactSolution exact{conditions};
 };
 
-TargetQuantity ExactQuantity(TLineQuantity quantity)
-{
-    switch (quantity) {
-    case TLineQuantity::Axis:
-        return TargetQuantity::Axis;
-    case TLineQuantity::Surface:
-        return TargetQuantity::Surface;
-    case TLineQuantity::Mean:
-        break;
-    }
-    return TargetQuantity::Mean;
-}
-
 // Where each quantity reaches 60 C, against the exact crossing: within the
 // distance the tolerance allows at the curve's slope there, and in its zone.
 TEST(LineCrossings, AgreeWithTheExactCrossing)

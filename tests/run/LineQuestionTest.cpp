@@ -25,19 +25,6 @@ struct DefaultLine {
     TExactSolution exact{conditions};
 };
 
-TargetQuantity ExactQuantity(TLineQuantity quantity)
-{
-    switch (quantity) {
-    case TLineQuantity::Axis:
-        return TargetQuantity::Axis;
-    case TLineQuantity::Surface:
-        return TargetQuantity::Surface;
-    case TLineQuantity::Mean:
-        break;
-    }
-    return TargetQuantity::Mean;
-}
-
 // The number that text writes right after marker, read as the C++ library
 // reads it whatever the locale; NaN when there is none.
 double NumberAfter(const std::string& text, const std::string& marker)

@@ -19,26 +19,6 @@ namespace {
 
 const std::string Celsius = "\u00B0C";
 
-// The fields of one CSV line; a quoted field keeps its commas, a doubled
-// quote inside it is one quote.
-std::vector<std::string> CsvFields(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-            fields.back() += line[++i];
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
-
 double Parsed(const std::string& text)
 {
     double value = std::numeric_limits<double>::quiet_NaN();

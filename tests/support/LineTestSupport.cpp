@@ -48,3 +48,16 @@ TLine SplitZone(const TLine& line, double fraction)
     split.Zones = {first, second};
     return split;
 }
+
+TargetQuantity ExactQuantity(TLineQuantity quantity)
+{
+    switch (quantity) {
+    case TLineQuantity::Axis:
+        return TargetQuantity::Axis;
+    case TLineQuantity::Surface:
+        return TargetQuantity::Surface;
+    case TLineQuantity::Mean:
+        break;
+    }
+    return TargetQuantity::Mean;
+}

@@ -3,7 +3,9 @@
 // window's own units, and lines of given Biot and Fourier numbers in SI.
 
 #include "calc/InputConditions.h"
+#include "calc/Target.h"
 #include "line/Line.h"
+#include "line/LineAnswers.h"
 
 // The quantity number in the unit spelt so.
 TQuantity In(double number, TQuantityKind kind, const char* unit);
@@ -19,3 +21,6 @@ TLine BiotFourierLine(double biot, double fourier, double tolerance);
 // A copy of line whose zone is split in two at fraction of its length, both
 // parts alike.
 TLine SplitZone(const TLine& line, double fraction);
+
+// The single-zone series' name of a line quantity.
+TargetQuantity ExactQuantity(TLineQuantity quantity);

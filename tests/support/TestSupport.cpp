@@ -79,3 +79,29 @@ RunOutcome RunAsTheWindowDoes(TInputConditions& conditions, const TFieldTexts& t
         ++*completions;
     return run.Outcome;
 }
+
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c != '"')
+                fields.back() += c;
+            else if (i + 1 < line.size() && line[i + 1] == '"')
+                fields.back() += line[++i];
+            else
+                quoted = false;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else {
+            EXPECT_NE(c, '"') << "a quote inside an unquoted field: " << line;
+            fields.back() += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quoted field left open: " << line;
+    return fields;
+}

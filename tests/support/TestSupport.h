@@ -49,3 +49,8 @@ struct CaseName {
         return testCase.param.name;
     }
 };
+
+// The fields of one CSV line, read as a spreadsheet reads them: a quoted
+// field ends at a lone quote, and a doubled quote inside it is one quote.
+// A stray quote fails the test.
+std::vector<std::string> CsvFields(const std::string& line);
