@@ -265,6 +265,14 @@ constexpr TLineKey Keys[] = {
      .Caption = "Report interval",
      .Help = "The accurate scheme's table: a row at every such interval within each zone and at each zone's end",
      .Quantity = InMember<&TSolver::ReportInterval>()},
+
+    {.Table = Answers,
+     .Name = "target",
+     .Form = Target,
+     .Kind = Kind::Temperature,
+     .Range = NotBelowAbsoluteZero,
+     .Caption = "Target",
+     .Help = "A temperature to reach: where the axis, the surface and the mean first reach it"},
 };
 #pragma GCC diagnostic pop
 
@@ -333,9 +341,11 @@ const char* TableName(TLineTable table)
     case Zone:
         return "zone";
     case Solver:
+        return "solver";
+    case Answers:
         break;
     }
-    return "solver";
+    return "answers";
 }
 
 std::string DottedKey(const TLineKey& key, std::size_t zone)

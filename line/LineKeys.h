@@ -16,7 +16,8 @@
 struct TLine;
 struct TPropertyTable;
 
-enum class TLineTable { Wire, Material, Zone, Solver };
+// Answers: what is asked of the line (its target), held beside the line.
+enum class TLineTable { Wire, Material, Zone, Solver, Answers };
 
 // What a key's value is, and so how it is read, written and checked.
 enum class TKeyForm {
@@ -30,7 +31,8 @@ enum class TKeyForm {
     Library,     // a library material's name, a string
     Tolerance,   // a temperature difference, held as a double in K
     Scheme,      // "accurate" or "classic"
-    Layers       // an integer
+    Layers,      // an integer
+    Target       // the answers' target temperature, held beside the line and not in it
 };
 
 // The values a quantity may take.
@@ -76,7 +78,8 @@ struct TLineKey {
     TTableAccess PropertyTable; // for a material property
 };
 
-// Every key in the order of the file: [wire], [material], [[zone]], [solver].
+// Every key in the order of the file: [wire], [material], [[zone]], [solver],
+// [answers].
 std::span<const TLineKey> LineKeys();
 // The keys of one table, in the same order.
 std::span<const TLineKey> LineKeysOf(TLineTable table);
@@ -86,7 +89,7 @@ const TLineKey& LineKeyOfForm(TLineTable table, TKeyForm form);
 // The solidus, then the liquidus.
 std::span<const TLineKey> BandEnds();
 
-// "wire", "material", "zone", "solver": the first part of a dotted key.
+// "wire", "material", "zone", "solver", "answers": the first part of a dotted key.
 const char* TableName(TLineTable table);
 
 // The dotted key of a key: its table's name, the zone's number from 1 for a

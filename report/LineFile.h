@@ -1,6 +1,7 @@
 #pragma once
 // The line file: a line in TOML, one [wire], one [material], a [[zone]] for
-// each zone in order and an optional [solver]. A quantity is a bare number in
+// each zone in order, an optional [solver] and an optional [answers] with
+// what is asked of the line (its target temperature). A quantity is a bare number in
 // its SI unit (a temperature in °C) or a text with its unit ("0.142 mm"),
 // kept in the unit it was written in so that a file is written back as it
 // was read. A material property may instead be a table against temperature,
@@ -30,7 +31,10 @@ struct TLineFileProblem {
 
 struct TLineFileReading {
     std::optional<TLine> Line; // only when there was no problem
-    TLineFileProblem Problem;  // the first problem in the text, when there was one
+    // [answers] target, held beside the line: what the line is asked, not
+    // what it is. Read only with the line.
+    std::optional<TQuantity> Target;
+    TLineFileProblem Problem; // the first problem in the text, when there was one
 };
 
 // Never throws.
@@ -44,14 +48,16 @@ TLineFileReading ReadLineFile(const std::string& path);
 // itself in the message alone.
 std::string LineProblemText(const std::string& source, const TLineFileProblem& problem);
 
-// TOML that ReadLineText reads back to the same line, bit for bit, each
-// quantity in its own unit (in SI where its number does not give its SI
+// A fresh file: TOML that ReadLineText reads back to the same line (and
+// target), bit for bit, each quantity in its own unit (in SI where its number does not give its SI
 // value). Numbers are the shortest texts that read back to the same double.
 // Tables keep SI alone, so their values are written in SI and their
 // temperatures in °C where that reads back exactly, else in K. A library
-// material is written by name with every table and its band. What the file
+// material is written by its name and the values that differ from the
+// library's; the classic scheme's layers and increment under the accurate
+// scheme only where they are not the defaults. What the file
 // has no place for is not written and so not read back: a constant beside a
 // table (read again as the table's value at 20 °C), the constant coefficient
 // of a zone with a table or correlation (read as 0), an air speed outside the
 // cross flow, and the band of a material without latent heat.
-std::string WriteLineText(const TLine& line);
+std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& target = std::nullopt);

@@ -74,4 +74,51 @@ TQuantityOfNode QuantityOfNode(const toml::node& node, const TLineKey& key, std:
     return QuantityOfNode(node, key.Kind, key.Range, otherForms);
 }
 
+namespace {
+
+std::string_view Trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+}
+
+// The line of the text, from 1.
+std::string_view LineOfText(std::string_view text, std::size_t number)
+{
+    std::size_t start = 0;
+    for (std::size_t line = 1; line < number; ++line) {
+        start = text.find('\n', start);
+        if (start == std::string_view::npos)
+            return {};
+        ++start;
+    }
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::optional<std::string> SyntaxHint(std::string_view text, const toml::parse_error& error)
+{
+    const std::string_view description = error.description();
+    // toml++ finds a string not closed where it meets the end of its line.
+    if (description.find("control characters other than TAB") != std::string_view::npos)
+        return "a string is not closed: add its closing quote before the end of the line";
+    const std::string_view line = LineOfText(text, error.source().begin.line);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || description.find("saw '") == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    std::string_view value = Trimmed(line.substr(equals + 1));
+    value = Trimmed(value.substr(0, value.find('#')));
+    // A number then letters: a quantity with its unit, unquoted.
+    const std::size_t start = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    if (key.empty() || value.size() <= start || !Digit(value[start]))
+        return std::nullopt;
+    return "quote a value with a unit: " + std::string(key) + " = \"" + std::string(value) + "\"";
+}
+
 } // namespace LineFile

@@ -37,4 +37,9 @@ TQuantityOfNode QuantityOfNode(const toml::node& node, TQuantityKind kind, TRang
 // The same for a key's value, in the key's range.
 TQuantityOfNode QuantityOfNode(const toml::node& node, const TLineKey& key, std::string_view otherForms = {});
 
+// What a person mends for a syntax error a line file often has, which
+// toml++ names in terms of its grammar (a string not closed; a quantity
+// with its unit not quoted); nothing for the others.
+std::optional<std::string> SyntaxHint(std::string_view text, const toml::parse_error& error);
+
 } // namespace LineFile

@@ -95,8 +95,10 @@ private:
     void ReadTolerance(const toml::node& node, const TLineKey& key, const TTableName& table, TSolver& solver);
     void ReadScheme(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
     void ReadLayers(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
+    void ReadAnswers(const toml::table& root);
 
     std::optional<TLineFileProblem> first_;
+    std::optional<TQuantity> target_;
     std::map<std::string, TPlace> places_;
 };
 
@@ -638,6 +640,31 @@ void TLineReader::ReadSolver(const toml::table& table, TSolver& solver)
     solver = holder.Solver;
 }
 
+void TLineReader::ReadAnswers(const toml::table& root)
+{
+    const TSection& section = SectionOf(TLineTable::Answers);
+    const toml::node* answers = root.get(section.Name);
+    if (!answers)
+        return;
+    const TTableName name = NameOf(section);
+    const toml::table* table = answers->as_table();
+    if (!table) {
+        Report(name.Key, *answers,
+               Quote(section.Name) + " must be the table " + std::string(section.Header) + ", found " +
+                   TypeName(*answers));
+        return;
+    }
+    ReadTable(*table, name, section.Keys, {}, [&](std::string_view key, const toml::node& node) {
+        const TLineKey& row = LineKeyOfForm(TLineTable::Answers, TKeyForm::Target);
+        if (key != row.Name)
+            return false;
+        TQuantity target;
+        if (ReadValue(node, name, row, target))
+            target_ = target;
+        return true;
+    });
+}
+
 TLineFileReading TLineReader::Read(const toml::table& root)
 {
     TLine line;
@@ -677,13 +704,14 @@ TLineFileReading TLineReader::Read(const toml::table& root)
                    Quote(solverSection.Name) + " must be the table " + std::string(solverSection.Header) + ", found " +
                        TypeName(*solver));
     }
+    ReadAnswers(root);
     if (first_)
-        return {std::nullopt, *first_};
+        return {std::nullopt, {}, *first_};
     if (const auto problem = CheckLine(line)) {
         const TPlace place = PlaceOfKey(problem->Key);
-        return {std::nullopt, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
+        return {std::nullopt, {}, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
     }
-    return {std::move(line), {}};
+    return {std::move(line), target_, {}};
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -699,10 +727,13 @@ TLineFileReading ReadLineText(std::string_view text)
         std::string message(error.description());
         if (!message.empty())
             message.front() = Lower(message.front());
+        if (const auto hint = SyntaxHint(text, error))
+            message = *hint;
         return {std::nullopt,
+                {},
                 TLineFileProblem{{}, PlaceOf(error.source()).Line, PlaceOf(error.source()).Column, message}};
     } catch (const std::exception& error) {
-        return {std::nullopt, TLineFileProblem{{}, 0, 0, std::string("cannot read the line: ") + error.what()}};
+        return {std::nullopt, {}, TLineFileProblem{{}, 0, 0, std::string("cannot read the line: ") + error.what()}};
     }
 }
 
@@ -711,9 +742,10 @@ TLineFileReading ReadLineFile(const std::string& path)
     std::string bytes;
     std::string reason;
     if (!ReadFileStart(path, MaxLineFileBytes + 1, bytes, reason))
-        return {std::nullopt, TLineFileProblem{{}, 0, 0, "cannot read " + path + ": " + reason}};
+        return {std::nullopt, {}, TLineFileProblem{{}, 0, 0, "cannot read " + path + ": " + reason}};
     if (bytes.size() > MaxLineFileBytes)
         return {std::nullopt,
+                {},
                 TLineFileProblem{{},
                                  0,
                                  0,

@@ -20,9 +20,11 @@ std::string_view HeaderOf(TLineTable table)
     case TLineTable::Zone:
         return "[[zone]]";
     case TLineTable::Solver:
+        return "[solver]";
+    case TLineTable::Answers:
         break;
     }
-    return "[solver]";
+    return "[answers]";
 }
 
 constexpr TCorrelation CorrelationTable[] = {{"natural convection", TCoefficientModel::NaturalConvection},
@@ -35,7 +37,8 @@ const std::vector<TSection>& Sections()
 {
     static const std::vector<TSection> sections = [] {
         std::vector<TSection> all;
-        for (const TLineTable table : {TLineTable::Wire, TLineTable::Material, TLineTable::Zone, TLineTable::Solver}) {
+        for (const TLineTable table :
+             {TLineTable::Wire, TLineTable::Material, TLineTable::Zone, TLineTable::Solver, TLineTable::Answers}) {
             TSection section{table, TableName(table), HeaderOf(table), {}};
             // The air speed is the cross flow's alone, so it is written inside the correlation.
             for (const TLineKey& key : LineKeysOf(table))

@@ -8,9 +8,12 @@
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include <toml++/toml.h>
 
+#include "line/MaterialLibrary.h"
+#include "report/LineFileEntries.h"
 #include "report/LineFileSchema.h"
 
 using namespace LineFile;
@@ -46,7 +49,7 @@ std::string QuantityValue(const TQuantity& quantity, TQuantityKind kind)
 
 // The value, and after a bare number the unit it is in as a comment (none
 // for a pure number).
-std::string QuantityEntry(const TQuantity& quantity, TQuantityKind kind)
+std::string QuantityEntryText(const TQuantity& quantity, TQuantityKind kind)
 {
     const std::string value = QuantityValue(quantity, kind);
     const TUnit& unit = NumberUnit(kind);
@@ -117,7 +120,7 @@ std::string CoefficientEntry(const TLine& line, std::size_t index, const TLineKe
             }
         break;
     }
-    return QuantityEntry(*QuantityOf(key, line, index), key.Kind);
+    return QuantityEntryText(*QuantityOf(key, line, index), key.Kind);
 }
 
 // Whether a quantity always held is at the value it has while the file gives none.
@@ -127,69 +130,158 @@ bool IsUnset(const TQuantity& quantity, TQuantityKind kind)
     return SameBits(quantity.Si, none.Si) && SameBits(quantity.Number, none.Number) && quantity.Unit == none.Unit;
 }
 
-// The entry of a key, or nothing when the line has nothing of it to write.
-std::optional<std::string> Entry(const TLine& line, const TLineKey& key, std::size_t index)
+bool SameQuantity(const TQuantity& a, const TQuantity& b)
+{
+    return SameBits(a.Si, b.Si) && SameBits(a.Number, b.Number) && a.Unit == b.Unit;
+}
+
+bool SameOptional(const std::optional<TQuantity>& a, const std::optional<TQuantity>& b)
+{
+    return a.has_value() == b.has_value() && (!a || SameQuantity(*a, *b));
+}
+
+// Whether the key of a library material holds the library's own value, so
+// that the file names the material and leaves the key out.
+bool LibraryValue(const TMaterial& material, const TLineKey& key)
+{
+    if (material.Library.empty())
+        return false;
+    const std::optional<TMaterial> library = LibraryMaterial(material.Library);
+    if (!library)
+        return false;
+    TLine mine, its;
+    mine.Material = material;
+    its.Material = *library;
+    if (key.Form == TKeyForm::Property)
+        return *key.PropertyTable.Read(mine, 0) == *key.PropertyTable.Read(its, 0) &&
+               SameQuantity(*QuantityOf(key, std::as_const(mine)), *QuantityOf(key, std::as_const(its)));
+    if (key.Form == TKeyForm::LatentHeat)
+        return SameOptional(material.LatentHeat, library->LatentHeat);
+    if (key.Form == TKeyForm::BandEnd)
+        return SameOptional(material.LatentHeat, library->LatentHeat) &&
+               SameQuantity(*QuantityOf(key, std::as_const(mine)), *QuantityOf(key, std::as_const(its)));
+    return false;
+}
+
+// The classic scheme's layers and increment as the reader takes them when
+// the file gives none.
+bool ClassicDefault(const TLine& line, const TLineKey& key)
+{
+    if (key.Form == TKeyForm::Layers)
+        return line.Solver.Layers == TSolver{}.Layers;
+    return SameQuantity(line.Solver.Increment, QuantityIn(5.0, Units::Centimetre));
+}
+
+TEntry QuantityEntry(const TQuantity& quantity, TQuantityKind kind)
+{
+    const std::string value = QuantityValue(quantity, kind);
+    const TUnit& unit = NumberUnit(kind);
+    if (value.front() == '"' || &unit == &Units::PureNumber)
+        return {value, {}, true};
+    return {value, std::string(unit.Spelling), true};
+}
+
+std::optional<TEntry> FormEntry(const TLine& line, const TLineKey& key, std::size_t index)
 {
     switch (key.Form) {
     case TKeyForm::Library:
         if (line.Material.Library.empty())
             return std::nullopt;
-        return StringEntry(line.Material.Library);
+        return TEntry{StringEntry(line.Material.Library), {}, true};
     case TKeyForm::Name:
         // A zone named as the reader would name it stays unnamed, so that a
         // zone inserted by hand above it renumbers it instead of clashing.
-        if (line.Zones[index].Name == ZoneLabel(index))
-            return std::nullopt;
-        return StringEntry(line.Zones[index].Name);
+        return TEntry{StringEntry(line.Zones[index].Name), {}, line.Zones[index].Name != ZoneLabel(index)};
     case TKeyForm::Property: {
         // A table's constant is its value at 20 °C, found again on reading.
         const TPropertyTable& table = *key.PropertyTable.Read(line, index);
-        if (!table.Empty())
-            return TableEntry(table, key.Kind);
+        if (!table.Empty()) {
+            const std::string text = TableEntry(table, key.Kind);
+            const std::size_t comment = text.rfind(" # ");
+            return TEntry{text.substr(0, comment), text.substr(comment + 3), true};
+        }
         break;
     }
-    case TKeyForm::Coefficient:
-        return CoefficientEntry(line, index, key);
+    case TKeyForm::Coefficient: {
+        const std::string text = CoefficientEntry(line, index, key);
+        const std::size_t comment = text.rfind(" # ");
+        if (comment == std::string::npos)
+            return TEntry{text, {}, true};
+        return TEntry{text.substr(0, comment), text.substr(comment + 3), true};
+    }
     case TKeyForm::CrossFlow:
+    case TKeyForm::Target:
         return std::nullopt;
     case TKeyForm::BandEnd:
         if (!line.Material.LatentHeat)
             return std::nullopt;
         break;
     case TKeyForm::Tolerance:
-        return NumberText(line.Solver.Tolerance) + " # " + NumberUnit(key.Kind).Spelling;
+        return TEntry{NumberText(line.Solver.Tolerance), std::string(NumberUnit(key.Kind).Spelling), true};
     case TKeyForm::Scheme:
-        return StringEntry(std::string(SchemeNames[line.Solver.Scheme == TScheme::Classic ? 1 : 0]));
+        return TEntry{StringEntry(std::string(SchemeNames[line.Solver.Scheme == TScheme::Classic ? 1 : 0])), {}, true};
     case TKeyForm::Layers:
-        return std::to_string(line.Solver.Layers);
+        return TEntry{std::to_string(line.Solver.Layers), {}, true};
     case TKeyForm::Quantity:
     case TKeyForm::LatentHeat:
         break;
     }
     const TQuantity* quantity = QuantityOf(key, line, index);
-    if (!quantity || (key.UnsetAtZero && IsUnset(*quantity, key.Kind)))
+    if (!quantity)
         return std::nullopt;
-    return QuantityEntry(*quantity, key.Kind);
-}
-
-std::string TableText(const TLine& line, TLineTable table, std::size_t index = 0)
-{
-    std::string text = std::string(SectionOf(table).Header) + "\n";
-    for (const TLineKey& key : LineKeysOf(table))
-        if (const std::optional<std::string> entry = Entry(line, key, index))
-            text += std::string(key.Name) + " = " + *entry + "\n";
-    return text;
+    TEntry entry = QuantityEntry(*quantity, key.Kind);
+    entry.Needed = !(key.UnsetAtZero && IsUnset(*quantity, key.Kind));
+    return entry;
 }
 
 } // namespace
 
-std::string WriteLineText(const TLine& line)
+namespace LineFile {
+
+std::optional<TEntry> EntryOf(const TLine& line, const std::optional<TQuantity>& target, const TLineKey& key,
+                              std::size_t zone)
 {
-    // A library material is written with every value it holds, so that the
-    // file gives the same line whatever the library becomes; on reading, the
-    // values override the library's.
-    std::string text = TableText(line, TLineTable::Wire) + "\n" + TableText(line, TLineTable::Material);
+    if (key.Form == TKeyForm::Target) {
+        if (!target)
+            return std::nullopt;
+        return QuantityEntry(*target, key.Kind);
+    }
+    if (key.Table == TLineTable::Material && LibraryValue(line.Material, key))
+        return std::nullopt;
+    std::optional<TEntry> entry = FormEntry(line, key, zone);
+    // The accurate scheme reads no layers nor increment: a fresh file gives
+    // them only where they are not what it would read without them.
+    if (entry && key.ClassicOnly && line.Solver.Scheme != TScheme::Classic && ClassicDefault(line, key))
+        entry->Needed = false;
+    return entry;
+}
+
+std::string EntryLine(const TLineKey& key, const TEntry& entry)
+{
+    return std::string(key.Name) + " = " + entry.Value + (entry.Comment.empty() ? "" : " # " + entry.Comment);
+}
+
+std::string FreshTable(const TLine& line, const std::optional<TQuantity>& target, TLineTable table, std::size_t zone)
+{
+    std::string text = std::string(SectionOf(table).Header) + "\n";
+    for (const TLineKey& key : LineKeysOf(table))
+        if (const std::optional<TEntry> entry = EntryOf(line, target, key, zone); entry && entry->Needed)
+            text += EntryLine(key, *entry) + "\n";
+    return text;
+}
+
+} // namespace LineFile
+
+std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& target)
+{
+    // A library material is written by its name and the values that differ
+    // from the library's alone: the file reads as its author would write it.
+    std::string text =
+        FreshTable(line, target, TLineTable::Wire) + "\n" + FreshTable(line, target, TLineTable::Material);
     for (std::size_t index = 0; index < line.Zones.size(); ++index)
-        text += "\n" + TableText(line, TLineTable::Zone, index);
-    return text + "\n" + TableText(line, TLineTable::Solver);
+        text += "\n" + FreshTable(line, target, TLineTable::Zone, index);
+    text += "\n" + FreshTable(line, target, TLineTable::Solver);
+    if (target)
+        text += "\n" + FreshTable(line, target, TLineTable::Answers);
+    return text;
 }

@@ -48,6 +48,7 @@ bool Sweepable(const TLineKey& key, const TLine& line, const TZone* zone)
     case TLineTable::Zone:
         return key.Form != TKeyForm::CrossFlow || zone->CoefficientModel == TCoefficientModel::CrossFlow;
     case TLineTable::Solver:
+    case TLineTable::Answers:
         break;
     }
     return key.ClassicOnly && line.Solver.Scheme == TScheme::Classic;
