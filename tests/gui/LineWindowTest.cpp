@@ -456,7 +456,10 @@ void LineWindowTest::aSavedLineReadsBackTheSame()
     QVERIFY(window->SaveAs());
     QVERIFY(!window->Modified());
     QCOMPARE(window->Path(), path);
-    QCOMPARE(FileText(path).toStdString(), Text(window->Line()));
+    // The opened file edited in place: it reads back as the line.
+    const TLineFileReading saved = ReadLineFile(path.toStdString());
+    QVERIFY(saved.Line);
+    QCOMPARE(Text(*saved.Line), Text(window->Line()));
 
     TLineWindow reopened;
     QVERIFY(reopened.Open(path));
@@ -611,8 +614,9 @@ void LineWindowTest::aLineProblemMarksTheZoneCellItConcerns()
     QCOMPARE(problem->Key, std::string("zone.3.name"));
     QCOMPARE(name.data(Qt::ToolTipRole).toString(), QString::fromStdString(problem->Message));
     QVERIFY(window->AnswersStale());
-    QVERIFY(
-        window->Part(LinePart::Status)->text().contains(QString::fromStdString(problem->Key + " " + problem->Message)));
+    // The message names its zone itself: the key is not put before it.
+    QVERIFY(window->Part(LinePart::Status)->text().contains(QString::fromStdString(problem->Message)));
+    QVERIFY(!window->Part(LinePart::Status)->text().contains(QString::fromStdString(problem->Key)));
     QCOMPARE(window->AnswersShown(), answersBefore);
     window->Part(LinePart::Undo)->trigger();
     WaitForAnswers();

@@ -24,13 +24,13 @@ protected:
     }
 };
 
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, std::string_view text)
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, std::string_view text)
 {
     TMessageBox box(owner);
     // A caption with only a close box, like the program's other windows.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setIcon(icon);
-    box.setWindowTitle(MessageCaption());
+    box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     QPushButton* ok = box.addButton(QMessageBox::Ok);
@@ -43,6 +43,17 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, std::string_view text)
 
 QString MessageCaption() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
-void TQtMessageSink::ShowMessage(std::string_view text) { ShowBox(owner_, QMessageBox::NoIcon, text); }
+void TQtMessageSink::ShowMessage(std::string_view text)
+{
+    ShowBox(owner_, QMessageBox::NoIcon, MessageCaption(), text);
+}
 
-void TQtMessageSink::ShowErrorReport(std::string_view text) { ShowBox(owner_, QMessageBox::Critical, text); }
+void TQtMessageSink::ShowErrorReport(std::string_view text)
+{
+    ShowBox(owner_, QMessageBox::Critical, MessageCaption(), text);
+}
+
+void TQtMessageSink::Show(QMessageBox::Icon icon, const QString& caption, std::string_view text)
+{
+    ShowBox(owner_, icon, caption, text);
+}

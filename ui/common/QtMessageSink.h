@@ -3,6 +3,7 @@
 // one OK button, captioned with the executable's name; the default error
 // report is the same box with the error icon.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
 
     void ShowMessage(std::string_view text) override;
     void ShowErrorReport(std::string_view text) override;
+    // The same box with an icon and a caption of the caller's.
+    void Show(QMessageBox::Icon icon, const QString& caption, std::string_view text);
 
 private:
     QPointer<QWidget> owner_;

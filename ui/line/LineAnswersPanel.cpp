@@ -73,6 +73,22 @@ std::optional<double> TLineAnswersPanel::Target(QString* error) const
     return ValueIn(*reading.Quantity, NumberUnit(TQuantityKind::Temperature));
 }
 
+std::optional<TQuantity> TLineAnswersPanel::TargetQuantity() const
+{
+    const QString typed = targetEdit_->text().trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    return ReadQuantityField(typed, TQuantityKind::Temperature).Quantity;
+}
+
+void TLineAnswersPanel::ShowTarget(const std::optional<TQuantity>& target)
+{
+    targetEdit_->setText(target ? QuantityFieldText(*target, TQuantityKind::Temperature, TUnitSystem::AsWritten)
+                                : QString());
+    SetWarning(targetSign_, QString());
+    MarkEdit(targetEdit_, false);
+}
+
 QString TLineAnswersPanel::TargetReason() const
 {
     QString error;

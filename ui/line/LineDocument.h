@@ -9,9 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "line/Line.h"
+
+// The line window's name in its captions and message boxes, as the desktop
+// names the program.
+inline constexpr char LineProgramName[] = "Vorelda Line";
 
 class QUndoStack;
 
@@ -46,9 +52,15 @@ public:
     // says where and why in a message, and the line stays. Returns whether
     // it was read.
     bool Open(const QString& path);
-    // Writes the line through a file that replaces the old one only when
-    // whole. A failure says why, and the line keeps its changes and its path.
-    bool SaveTo(const QString& path);
+    // The target the file opened last gave ([answers] target), to show.
+    const std::optional<TQuantity>& FileTarget() const { return fileTarget_; }
+    // Writes the line and the target through a file that replaces the old
+    // one only when whole: the opened file's own text with only what
+    // changed replaced (EditLineText), else a fresh file. What that text
+    // cannot keep as the file said it is put to confirm first (false: not
+    // saved). A failure says why, and the line keeps its changes and its path.
+    bool SaveTo(const QString& path, const std::optional<TQuantity>& target,
+                const std::function<bool(const QString& question)>& confirm);
 
     // What the window's title calls the line: the file's name, "untitled
     // line" or "line from ..."; and the question about its changes.
@@ -68,6 +80,8 @@ signals:
     void Replaced();
     // The line came to match its file, or ceased to.
     void ModifiedChanged();
+    // The recent files changed.
+    void RecentChanged();
 
 private:
     void Replace(TLine line, const QString& path, const QString& origin);
@@ -77,6 +91,10 @@ private:
     TLine line_;
     QString path_;
     QString origin_; // where an untitled line came from
+    // The file's text as read or last written, to edit on saving; empty for
+    // a line of no file.
+    std::string fileText_;
+    std::optional<TQuantity> fileTarget_;
     QUndoStack* undoStack_;
     int typing_ = 0; // the run of keystrokes in one field now going on
     std::string typingKey_;

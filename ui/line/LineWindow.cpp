@@ -18,6 +18,7 @@
 #include "platform/MessageSink.h"
 #include "plot/ChartExport.h"
 #include "report/LineCsv.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/QtMessageSink.h"
 #include "ui/common/WholeFile.h"
 #include "ui/line/LineAnswersPanel.h"
@@ -27,6 +28,7 @@
 #include "ui/line/LineSolvePanel.h"
 #include "ui/line/LineSweepPanel.h"
 #include "ui/line/LineWidgets.h"
+#include "ui/line/LineZoneModel.h"
 #include "ui/line/LineZonesPanel.h"
 
 namespace {
@@ -35,6 +37,38 @@ namespace {
 constexpr int AnswerDelayMs = 30;
 
 const QSize ExportSize(800, 600);
+
+QString Caption() { return QString::fromUtf8(LineProgramName); }
+
+void Warn(const QString& text) { ShowMessageBox(QMessageBox::Warning, Caption(), text); }
+
+// A problem of the line as the status shows it: the key, then what is
+// wrong, unless the message already names its zone ("zone 3 has the name
+// ...").
+QString ProblemShown(const TLineProblem& problem)
+{
+    const std::string zone = std::string(TableName(TLineTable::Zone)) + ".";
+    if (problem.Key.rfind(zone, 0) == 0) {
+        const std::string number = problem.Key.substr(zone.size(), problem.Key.find('.', zone.size()) - zone.size());
+        if (problem.Message.rfind("zone " + number + " ", 0) == 0)
+            return Text(problem.Message);
+    }
+    return Text(problem.Key + " " + problem.Message);
+}
+
+// Every zone cell whose text is refused, "zone 2 length: why", while any is.
+QStringList RefusedCells(const TLineZoneModel& model, bool anyRefused)
+{
+    QStringList refused;
+    for (int row = 0; anyRefused && row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (const QString problem = model.CellProblem(row, column); !problem.isEmpty())
+                refused << QStringLiteral("\u2022 zone %1 %2: %3")
+                               .arg(row + 1)
+                               .arg(QString::fromUtf8(ZoneColumns()[static_cast<std::size_t>(column)].Title).toLower(),
+                                    problem);
+    return refused;
+}
 
 } // namespace
 
@@ -113,7 +147,10 @@ void TLineWindow::BuildMenus()
     Named(file->addAction(QStringLiteral("&Open…"), this, [this] { OpenChosen(); }), LinePart::Open)
         ->setShortcut(QKeySequence::Open);
     recentMenu_ = Named(file->addMenu(QStringLiteral("Open &Recent")), LinePart::Recent);
-    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    // A menu greyed out never shows, so it is filled whenever its list
+    // changes (here or in another window), never only as it opens.
+    connect(document_, &TLineDocument::RecentChanged, this, [this] { FillRecentMenu(); });
+    connect(file, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     FillRecentMenu();
     Named(file->addAction(QStringLiteral("&Save"), this, [this] { Save(); }), LinePart::Save)
         ->setShortcut(QKeySequence::Save);
@@ -164,7 +201,7 @@ void TLineWindow::ConnectPanels()
 void TLineWindow::BuildDialogs()
 {
     AskUnsaved = [this](const QString& question) {
-        QMessageBox box(QMessageBox::Question, MessageCaption(), question,
+        QMessageBox box(QMessageBox::Question, Caption(), question,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Save);
         switch (box.exec()) {
@@ -175,6 +212,11 @@ void TLineWindow::BuildDialogs()
         default:
             return TUnsavedChoice::Cancel;
         }
+    };
+    ConfirmSave = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Warning, Caption(), question, QMessageBox::Save | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Save;
     };
     ChooseOpenFile = [this](const QString& caption, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, document_->Folder(), filter);
@@ -257,7 +299,7 @@ void TLineWindow::AskForAnswers()
     MarkProblem(problem);
     if (problem) {
         awaiting_ = 0;
-        staleReason_ = Text(problem->Key + " " + problem->Message);
+        staleReason_ = ProblemShown(*problem);
         ShowStatus();
         return;
     }
@@ -274,7 +316,7 @@ void TLineWindow::AnswerNow()
     MarkProblem(problem);
     awaiting_ = 0; // whatever the worker is answering is stale now
     if (problem) {
-        staleReason_ = Text(problem->Key + " " + problem->Message);
+        staleReason_ = ProblemShown(*problem);
         ShowStatus();
         return;
     }
@@ -326,7 +368,8 @@ void TLineWindow::FillRecentMenu()
             if (KeepChangesOrDiscard())
                 Open(path);
         });
-    recentMenu_->setEnabled(!recent.isEmpty());
+    if (recent.isEmpty())
+        recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
 }
 
 bool TLineWindow::KeepChangesOrDiscard()
@@ -361,13 +404,33 @@ void TLineWindow::OpenChosen()
         Open(path);
 }
 
-bool TLineWindow::Open(const QString& path) { return document_->Open(path); }
+bool TLineWindow::Open(const QString& path)
+{
+    if (!document_->Open(path))
+        return false;
+    // The target is asked of the line, so it comes and goes with its file.
+    answersPanel_->ShowTarget(document_->FileTarget());
+    ScheduleAnswers();
+    return true;
+}
 
 void TLineWindow::Adopt(TLine line, const QString& origin) { document_->Adopt(std::move(line), origin); }
 
 bool TLineWindow::SaveTo(const QString& path)
 {
-    if (!document_->SaveTo(path))
+    // A value refused stays on screen while the line keeps the one before:
+    // saving would write what the user does not see.
+    QStringList refused;
+    for (const QString& reason : {inputs_->UnreadReason(), answersPanel_->TargetReason()})
+        if (!reason.isEmpty())
+            refused << QStringLiteral("\u2022 ") + reason;
+    refused << RefusedCells(*Part(LinePart::ZoneModel), !zones_->UnreadReason().isEmpty());
+    if (!refused.isEmpty()) {
+        Warn(QStringLiteral("The line is not saved: these values are refused.\n%1\nMend or undo them, then save.")
+                 .arg(refused.join(QLatin1Char('\n'))));
+        return false;
+    }
+    if (!document_->SaveTo(path, answersPanel_->TargetQuantity(), ConfirmSave))
         return false;
     UpdateTitle();
     return true;
@@ -409,8 +472,7 @@ void TLineWindow::ExportChart()
         return;
     const std::optional<ChartFormat> format = ChartFormatOf(name);
     if (!format) {
-        ShowMessage(
-            Local(QStringLiteral("Cannot write the picture \"%1\": give it the suffix .svg or .png").arg(name)));
+        Warn(QStringLiteral("Cannot write the picture \"%1\": give it the suffix .svg or .png").arg(name));
         return;
     }
     QString reason;
@@ -418,13 +480,14 @@ void TLineWindow::ExportChart()
                              ? sweep_->WritePicture(name, *format, ExportSize, reason)
                              : WriteChartFile(charts_->ChartShown(), ExportSize, *format, name, reason);
     if (!written)
-        ShowMessage(Local(QStringLiteral("Cannot write the picture \"%1\": %2").arg(name, reason)));
+        ShowMessageBox(QMessageBox::Critical, Caption(),
+                       QStringLiteral("Cannot write the picture \"%1\": %2").arg(name, reason));
 }
 
 void TLineWindow::ExportTable()
 {
     if (!answers_) {
-        ShowMessage("The line has no answers yet to export.");
+        ShowMessageBox(QMessageBox::Information, Caption(), QStringLiteral("The line has no answers yet to export."));
         return;
     }
     const QString base = Path().isEmpty() ? QStringLiteral("line") : QFileInfo(Path()).completeBaseName();
@@ -435,7 +498,8 @@ void TLineWindow::ExportTable()
         return;
     QString reason;
     if (!WriteLines(name, LineCsv(answers_->Line, answers_->Result), reason))
-        ShowMessage(Local(QStringLiteral("Cannot write the table \"%1\": %2").arg(name, reason)));
+        ShowMessageBox(QMessageBox::Critical, Caption(),
+                       QStringLiteral("Cannot write the table \"%1\": %2").arg(name, reason));
 }
 
 void TLineWindow::ExportSweep()
@@ -447,7 +511,8 @@ void TLineWindow::ExportSweep()
         return;
     QString reason;
     if (!WriteLines(name, LineSweepCsv(sweep_->Outcome()), reason))
-        ShowMessage(Local(QStringLiteral("Cannot write the sweep \"%1\": %2").arg(name, reason)));
+        ShowMessageBox(QMessageBox::Critical, Caption(),
+                       QStringLiteral("Cannot write the sweep \"%1\": %2").arg(name, reason));
 }
 
 void TLineWindow::showEvent(QShowEvent* event)

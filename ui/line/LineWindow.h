@@ -94,8 +94,10 @@ public:
     void CancelSweep();
     void StartSolve();
 
-    // Replaced by the tests: the three questions a user answers in a dialog.
+    // Replaced by the tests: the questions a user answers in a dialog.
     std::function<TUnsavedChoice(const QString& question)> AskUnsaved;
+    // Whether to save when the file cannot keep what it said as it said it.
+    std::function<bool(const QString& question)> ConfirmSave;
     std::function<QString(const QString& caption, const QString& filter)> ChooseOpenFile;
     std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)> ChooseSaveFile;
 
