@@ -59,6 +59,7 @@ private slots:
 
     void saveKeepsTheFileAndReplacesTheChangedValue();
     void refusedValuesAreNotSavedAndSaid();
+    void aLayoutThatCannotBeKeptIsAskedFirst();
     void theTargetIsSavedAndShownOnOpen();
     void aFolderThatRefusesTheFileIsNamed();
     void aDuplicateZoneNameIsSaidOnce();
@@ -147,6 +148,39 @@ void LineWindowSaveTest::refusedValuesAreNotSavedAndSaid()
     const QString message = QString::fromStdString(sink->messages.front().text);
     QVERIFY2(message.contains(QStringLiteral("zone 1 length:")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("zone 2 emissivity:")), qPrintable(message));
+}
+
+// An inline [wire] cannot take an edit in place: the user is asked before
+// the comments go, and a no keeps the file and the changes.
+void LineWindowSaveTest::aLayoutThatCannotBeKeptIsAskedFirst()
+{
+    const QString path = scratch->FilePath(QStringLiteral("inline.toml"));
+    QByteArray text = Bytes(QString::fromStdString(ExampleLinePath("steel-rod").string()));
+    text.replace("[wire]\ndiameter = \"8 mm\"\ninitial_temperature = \"900 \xC2\xB0"
+                 "C\"\nspeed = \"1 m/s\"\n",
+                 "wire = { diameter = \"8 mm\", initial_temperature = 900, speed = 1 }\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QVERIFY(window->Open(path));
+    Type(*window, "wire.diameter", QStringLiteral("9 mm"));
+    QStringList asked;
+    bool answer = false;
+    window->ConfirmSave = [&](const QString& question) {
+        asked << question;
+        return answer;
+    };
+    QVERIFY(!window->Save());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.front().contains(QStringLiteral("[wire] is written inline")), qPrintable(asked.front()));
+    QCOMPARE(Bytes(path), text);
+    QVERIFY(window->Modified());
+    answer = true;
+    QVERIFY(window->Save());
+    QVERIFY(!window->Modified());
+    QCOMPARE(Bytes(path).toStdString(), WriteLineText(window->Line()));
+    QVERIFY(sink->messages.empty());
 }
 
 void LineWindowSaveTest::theTargetIsSavedAndShownOnOpen()
