@@ -92,6 +92,25 @@ struct TLayoutProblem {
 
 bool Bare(const std::string& value) { return !value.empty() && value.front() != '"' && value.front() != '{'; }
 
+// Whether each zone is where the file has it, none added or removed.
+bool ZonesInPlace(const std::vector<std::optional<std::size_t>>& source)
+{
+    for (std::size_t z = 0; z < source.size(); ++z)
+        if (source[z] != z)
+            return false;
+    return true;
+}
+
+// The text without its blank lines at the end, ending in one newline.
+std::string Trimmed(std::string text)
+{
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0)
+        text.pop_back();
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text;
+}
+
 class TEditor {
 public:
     TEditor(std::string_view original, const toml::table& root, const TLineFileReading& before, const TLine& line,
@@ -115,6 +134,10 @@ private:
     std::size_t UnitCommentEnd(std::size_t end, const std::string& unit) const;
     std::vector<std::optional<std::size_t>> MatchZones() const;
     std::string FreshKeys(TLineTable table) const;
+    // The zones added, removed or moved, a blank line between each two and
+    // after the last what followed the file's last zone.
+    std::string MovedZones(const std::vector<std::optional<std::size_t>>& source,
+                           const std::vector<const TBlock*>& zoneBlocks) const;
 
     std::string_view text_;
     TTextPlaces places_;
@@ -249,6 +272,22 @@ std::string TEditor::FreshKeys(TLineTable table) const
     return keys.empty() ? keys : std::string(SectionOf(table).Header) + "\n" + keys;
 }
 
+std::string TEditor::MovedZones(const std::vector<std::optional<std::size_t>>& source,
+                                const std::vector<const TBlock*>& zoneBlocks) const
+{
+    std::string text;
+    for (std::size_t z = 0; z < source.size(); ++z)
+        text += (z == 0 ? "" : "\n") + Trimmed(source[z] ? BlockText(*zoneBlocks[*source[z]])
+                                                         : FreshTable(line_, target_, TLineTable::Zone, z));
+    const TBlock* last = nullptr;
+    for (const TBlock* block : zoneBlocks)
+        if (!last || block->Begin > last->Begin)
+            last = block;
+    const std::string lastText = BlockText(*last);
+    const std::size_t end = lastText.find_last_not_of('\n');
+    return text + (end == std::string::npos ? std::string() : lastText.substr(std::min(end + 2, lastText.size())));
+}
+
 // Appends a piece on a line of its own, a fresh table after a blank line.
 void Append(std::string& text, const std::string& piece, bool fresh)
 {
@@ -314,12 +353,13 @@ std::string TEditor::Edit()
         if (zonesWritten)
             continue;
         zonesWritten = true;
-        for (std::size_t z = 0; z < source.size(); ++z) {
-            const bool fresh = !source[z];
-            Append(text, fresh ? FreshTable(line_, target_, TLineTable::Zone, z) : BlockText(*zoneBlocks[*source[z]]),
-                   fresh || lastFresh);
-            lastFresh = fresh;
+        if (ZonesInPlace(source)) {
+            for (std::size_t z = 0; z < source.size(); ++z)
+                Append(text, BlockText(*zoneBlocks[z]), false);
+            continue;
         }
+        Append(text, MovedZones(source, zoneBlocks), lastFresh);
+        lastFresh = false;
     }
     for (const TSection& section : Sections())
         if (!root_.get(section.Name))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,15 @@ const TEditCase EditCases[] = {
                          "# The first gap.\n[[zone]]\nname = \"air gap\"\nlength = \"0.5 m\"\n"
                          "heat_transfer_coefficient = 15\nambient_temperature = 28\n\n",
                          "");
+     }},
+    {"RenamedZone", [](TLine& line) { line.Zones[0].Name = "gap"; },
+     [](const std::string& text) { return Replaced(text, "name = \"air gap\"", "name = \"gap\""); }},
+    {"MovedZones", [](TLine& line) { std::swap(line.Zones[0], line.Zones[1]); },
+     [](const std::string& text) {
+         const std::string first = "# The first gap.\n[[zone]]\nname = \"air gap\"\nlength = \"0.5 m\"\n"
+                                   "heat_transfer_coefficient = 15\nambient_temperature = 28\n";
+         return Replaced(Replaced(text, first + "\n", ""), "ambient_temperature = 20\n",
+                         "ambient_temperature = 20\n\n" + first);
      }},
     {"AddedZone",
      [](TLine& line) {
