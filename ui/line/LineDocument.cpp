@@ -8,6 +8,7 @@
 #include "platform/MessageSink.h"
 #include "report/LineFile.h"
 #include "ui/common/WholeFile.h"
+#include "ui/line/LineStartUp.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowFields.h"
 #include "ui/line/LineWindowUndo.h"
@@ -20,7 +21,7 @@ QSettings Settings() { return QSettings(QStringLiteral("Vorelda"), QStringLitera
 
 } // namespace
 
-TLineDocument::TLineDocument(QObject* parent) : QObject(parent), line_(DefaultLine())
+TLineDocument::TLineDocument(QObject* parent) : QObject(parent), line_(NewLine())
 {
     undoStack_ = new QUndoStack(this);
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this] { emit ModifiedChanged(); });
@@ -63,7 +64,7 @@ void TLineDocument::Replace(TLine line, const QString& path, const QString& orig
     emit Replaced();
 }
 
-void TLineDocument::New() { Replace(DefaultLine(), QString(), QString()); }
+void TLineDocument::New() { Replace(NewLine(), QString(), QString()); }
 
 void TLineDocument::Adopt(TLine line, const QString& origin) { Replace(std::move(line), QString(), origin); }
 
