@@ -380,13 +380,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "expected [[zone]] tables, one for each zone, found a single table [zone]: write [[zone]] above "
                       "each zone"},
         // values
-        MalformedCase{"WrongType",
-                      {{"diameter = \"0.142 mm\"", "diameter = true"}},
-                      "wire.diameter",
-                      2,
-                      12,
-                      "[wire] diameter: expected a length, as a number in m or a string with its unit (m, cm, mm or \u00B5m), "
-                      "found a boolean"},
+        MalformedCase{
+            "WrongType",
+            {{"diameter = \"0.142 mm\"", "diameter = true"}},
+            "wire.diameter",
+            2,
+            12,
+            "[wire] diameter: expected a length, as a number in m or a string with its unit (m, cm, mm or \u00B5m), "
+            "found a boolean"},
         MalformedCase{"UnitOfAnotherQuantity",
                       {{SpeedLine, "speed = \"66 kg/m3\"\n"}},
                       "wire.speed",
