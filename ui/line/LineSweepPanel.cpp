@@ -135,15 +135,6 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
         Named(ranges_[row].To, *tos[row]);
         Named(ranges_[row].Count, *counts[row]);
     }
-    answerCombo_ = new QComboBox(this);
-    answerCombo_->setObjectName(QStringLiteral("sweep.answer"));
-    answerCombo_->setToolTip(QStringLiteral("What the colour map of two keys shows at each point; a fastest speed "
-                                            "or a shortest zone is solved at each point for the target"));
-    auto* answerCaption = new QLabel(QStringLiteral("&Map:"), this);
-    answerCaption->setBuddy(answerCombo_);
-    grid->addWidget(answerCaption, 2, 0);
-    grid->addWidget(answerCombo_, 2, 1, 1, 5);
-    connect(answerCombo_, &QComboBox::currentIndexChanged, this, [this] { ShowSweep(); });
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
     auto enableSecond = [this](bool on) {
@@ -154,7 +145,19 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
     enableSecond(false);
     connect(secondCheck_, &QCheckBox::toggled, this, enableSecond);
 
+    answerCombo_ = new QComboBox(this);
+    answerCombo_->setObjectName(QStringLiteral("sweep.answer"));
+    // Cut short in the box, whole in its list, so that the bar keeps its room.
+    answerCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    answerCombo_->setMinimumContentsLength(14);
+    answerCombo_->setToolTip(QStringLiteral("What the colour map of two keys shows at each point; a fastest speed "
+                                            "or a shortest zone is solved at each point for the target"));
+    auto* answerCaption = new QLabel(QStringLiteral("&Map:"), this);
+    answerCaption->setBuddy(answerCombo_);
     QHBoxLayout* runLine = BuildRun();
+    runLine->insertWidget(2, answerCaption);
+    runLine->insertWidget(3, answerCombo_);
+    connect(answerCombo_, &QComboBox::currentIndexChanged, this, [this] { ShowSweep(); });
     QStackedWidget* views = BuildViews();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
