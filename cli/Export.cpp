@@ -128,8 +128,9 @@ void AddExportOptions(QCommandLineParser& parser)
         QStringLiteral("plot-size"), "Size of the picture in pixels, 400x300 to 4000x3000 (default 800x600)", "WxH"));
     parser.addOption(QCommandLineOption(QStringLiteral("csv"),
                                         "Also write the table as CSV: every node at full precision with the radius of "
-                                        "each in the header row (- for standard output; .csv added to a name without "
-                                        "an extension); with --sweep, the sweep's summary instead",
+                                        "each in the header row (- for standard output, the answers of --target and "
+                                        "--exact then on standard error; .csv added to a name without an extension); "
+                                        "with --sweep, the sweep's summary instead",
                                         "file"));
     parser.addOption(QCommandLineOption(QStringLiteral("from"),
                                         "Draw or tabulate an existing result file instead of calculating (only its "
