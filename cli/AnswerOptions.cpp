@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QStringList>
 
+#include "cli/Export.h"
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "run/Sweep.h"
@@ -144,7 +145,7 @@ std::optional<TAnswerRequest> ReadAnswerOptions(const QCommandLineParser& parser
     }
     // Without a sweep, --csv is the table of the run (the export's option).
     if (parser.isSet("csv") && !answers.Sweeps.empty()) {
-        answers.SweepCsv = Local(parser.value("csv"));
+        answers.SweepCsv = Local(WithExtension(parser.value("csv"), "csv"));
         if (answers.SweepCsv->empty())
             return fail("--csv needs a file name, or - for standard output");
     }

@@ -34,7 +34,10 @@ QString Shown(const QString& name) { return QDir::toNativeSeparators(QFileInfo(n
 
 } // namespace
 
-bool WritePlot(const TExportRequest& request, const Chart& chart)
+namespace {
+
+template <class Picture>
+bool WritePicture(const TExportRequest& request, const Picture& chart)
 {
     QString reason;
     if (IsStandardOutput(request.plot)) {
@@ -54,6 +57,12 @@ bool WritePlot(const TExportRequest& request, const Chart& chart)
     std::fprintf(request.ReportStream(), "Plot written to %s\n", Shown(request.plot).toLocal8Bit().constData());
     return true;
 }
+
+} // namespace
+
+bool WritePlot(const TExportRequest& request, const Chart& chart) { return WritePicture(request, chart); }
+
+bool WritePlot(const TExportRequest& request, const TColourMap& map) { return WritePicture(request, map); }
 
 bool WriteCsv(const TExportRequest& request, const std::vector<std::string>& lines)
 {
@@ -111,15 +120,17 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv)
 void AddExportOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(QStringLiteral("plot"),
-                                        "Also draw the cooling curves: an SVG or PNG picture by the file's extension "
-                                        "(- for SVG on standard output)",
+                                        "Also draw the cooling curves: an SVG or PNG picture by the file's extension, "
+                                        "SVG with .svg added to a name without one (- for SVG on standard output); "
+                                        "with --line and --sweep, the sweep's chart or colour map",
                                         "file"));
     parser.addOption(QCommandLineOption(
         QStringLiteral("plot-size"), "Size of the picture in pixels, 400x300 to 4000x3000 (default 800x600)", "WxH"));
     parser.addOption(QCommandLineOption(QStringLiteral("csv"),
                                         "Also write the table as CSV: every node at full precision with the radius of "
-                                        "each in the header row (- for standard output); with --sweep, the sweep's "
-                                        "summary instead",
+                                        "each in the header row (- for standard output, the answers of --target and "
+                                        "--exact then on standard error; .csv added to a name without an extension); "
+                                        "with --sweep, the sweep's summary instead",
                                         "file"));
     parser.addOption(QCommandLineOption(QStringLiteral("from"),
                                         "Draw or tabulate an existing result file instead of calculating (only its "
@@ -127,11 +138,18 @@ void AddExportOptions(QCommandLineParser& parser)
                                         "result-file"));
 }
 
+QString WithExtension(const QString& name, const char* extension)
+{
+    if (name.isEmpty() || IsStandardOutput(name) || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + QLatin1String(extension);
+}
+
 bool ReadExportOptions(const QCommandLineParser& parser, TExportRequest& request, QString& error)
 {
     request = TExportRequest{};
-    request.plot = parser.value(QStringLiteral("plot"));
-    request.csv = parser.value(QStringLiteral("csv"));
+    request.plot = WithExtension(parser.value(QStringLiteral("plot")), "svg");
+    request.csv = WithExtension(parser.value(QStringLiteral("csv")), "csv");
     request.from = parser.value(QStringLiteral("from"));
     for (const char* name : ExportOptionNames)
         if (parser.isSet(QString::fromLatin1(name)) && parser.value(QString::fromLatin1(name)).isEmpty()) {

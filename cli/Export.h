@@ -37,16 +37,22 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv);
 
 void AddExportOptions(QCommandLineParser& parser);
 
+// An export's file name with the format's extension ("csv", "svg") added
+// where it has none; standard output ("-") and any other extension as given.
+QString WithExtension(const QString& name, const char* extension);
+
 // Reads and checks the export options; false with the reason on a usage
 // error.
 bool ReadExportOptions(const QCommandLineParser& parser, TExportRequest& request, QString& error);
 
 struct Chart;
+struct TColourMap;
 
 // Each returns false after reporting on standard error what failed.
 // The chart to the request's --plot (SVG on standard output for "-"), the
 // lines to its --csv.
 bool WritePlot(const TExportRequest& request, const Chart& chart);
+bool WritePlot(const TExportRequest& request, const TColourMap& map);
 bool WriteCsv(const TExportRequest& request, const std::vector<std::string>& lines);
 bool ExportFromFile(const TExportRequest& request);
 // The run's table; the chart with the exact solution and the target's

@@ -26,6 +26,7 @@
 #include "line/LineMarch.h"
 #include "platform/NumberText.h"
 #include "plot/LineChart.h"
+#include "plot/LineSweepCharts.h"
 #include "report/LineCsv.h"
 #include "report/LineFile.h"
 #include "run/AnswerText.h"
@@ -47,6 +48,8 @@ struct LineRequest {
     std::optional<TLineSolveRequest> Solve;
     std::vector<TLineSweepAxis> Sweeps;
     unsigned Jobs = 0;
+    TLineSweepMapping Mapping;                 // what the sweep's colour map shows
+    std::optional<TLineSolveRequest> PerPoint; // the solve at each point it asks for
 };
 
 std::optional<int> ZoneNamed(const TLine& line, const std::string& name)
@@ -68,6 +71,60 @@ std::string ZoneNames(const TLine& line)
     for (std::size_t k = 0; k < line.Zones.size(); ++k)
         names += (k ? ", \"" : "\"") + line.Zones[k].Name + "\"";
     return names;
+}
+
+// --map ANSWER after the sweeps are read: what the colour map of two keys
+// shows; a speed or a length makes the sweep solve at each point.
+bool ReadMapping(const std::string& text, const TExportRequest& exports, LineRequest& request, std::string& error)
+{
+    auto fail = [&error, &text](const std::string& why) {
+        error = "--map " + text + ": " + why;
+        return false;
+    };
+    if (request.Sweeps.size() != 2 || exports.plot.isEmpty())
+        return fail("the colour map is drawn by --plot over two --sweep keys");
+    const bool zoneEnd = text.rfind("end:", 0) == 0;
+    const bool length = text.rfind("length:", 0) == 0;
+    std::optional<int> zone;
+    if (zoneEnd || length) {
+        const std::string name = text.substr(zoneEnd ? 4 : 7);
+        zone = ZoneNamed(request.Line, name);
+        if (!zone)
+            return fail("no zone \"" + name + "\"; the zones are " + ZoneNames(request.Line) +
+                        " (or their numbers from 1)");
+    }
+    if (text == "mean")
+        request.Mapping = {TLineSweepAnswer::ExitMean, 0};
+    else if (zoneEnd)
+        request.Mapping = {TLineSweepAnswer::ZoneEndMean, *zone};
+    else if (text == "target" || text == "speed" || length)
+        request.Mapping = {text == "target" ? TLineSweepAnswer::TargetPosition : TLineSweepAnswer::Solved, 0};
+    else
+        return fail("expected mean, end:ZONE, target, speed or length:ZONE");
+    if (request.Mapping.Answer == TLineSweepAnswer::TargetPosition ||
+        request.Mapping.Answer == TLineSweepAnswer::Solved) {
+        if (!request.Target)
+            return fail("needs --target");
+    }
+    if (request.Mapping.Answer == TLineSweepAnswer::Solved) {
+        TLineSolveRequest solve;
+        solve.Unknown = length ? TLineUnknown::ZoneLength : TLineUnknown::Speed;
+        solve.Zone = zone.value_or(0);
+        solve.Quantity = request.Quantity;
+        solve.Target = *request.Target;
+        request.PerPoint = solve;
+    }
+    return true;
+}
+
+// The unit bare FROM and TO were taken in, where it is not the number unit
+// they used to be taken in.
+void PrintBareUnits(const LineRequest& request)
+{
+    for (const TLineSweepAxis& axis : request.Sweeps)
+        if (axis.BareUnit && axis.BareUnit != &NumberUnit(axis.Kind))
+            PrintError("--sweep " + axis.Key + ": FROM and TO without a unit taken in " + axis.BareUnit->Spelling +
+                       ", the unit " + request.File + " writes it in");
 }
 
 // The answer options in the line's terms; nothing, with the reason, on a
@@ -131,6 +188,8 @@ std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, con
                 return fail("--sweep " + axis->Key + " is given twice");
         request.Sweeps.push_back(std::move(*axis));
     }
+    if (parser.isSet("map") && !ReadMapping(Local(parser.value("map")), exports, request, error))
+        return std::nullopt;
     if (parser.isSet("jobs")) {
         const std::string text = Local(parser.value("jobs"));
         const std::optional<std::int32_t> jobs = TextToInteger(text);
@@ -144,19 +203,18 @@ std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, con
         return fail("--solve and --sweep cannot be combined");
     if (!request.Sweeps.empty() && request.Exact)
         return fail("--exact and --sweep cannot be combined");
-    if ((request.Solve || !request.Sweeps.empty()) && !exports.plot.isEmpty())
-        return fail("--plot draws the line's march: it does not apply to --sweep or --solve");
+    if (request.Solve && !exports.plot.isEmpty())
+        return fail("--plot draws the line's march or a sweep: it does not apply to --solve");
     if (request.Solve && !exports.csv.isEmpty())
         return fail("--csv writes the line's table or a sweep's summary: it does not apply to --solve");
-    if (!request.Solve && request.Sweeps.empty() && (request.Target || request.Exact) &&
-        (exports.plot == "-" || exports.csv == "-"))
-        return fail("--target and --exact print to standard output: write the plot or the CSV to a file");
     return request;
 }
 
 int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, char symbol)
 {
-    TLineSweepRequest sweep{request.Line, request.Sweeps, request.Target, request.Quantity, request.Jobs};
+    TLineSweepRequest sweep{request.Line,     request.Sweeps, request.Target,
+                            request.Quantity, request.Jobs,   request.PerPoint};
+    PrintBareUnits(request);
     const std::size_t total = LineSweepSize(sweep);
     if (total > MaxLineSweepRuns) {
         PrintError("A sweep runs at most " + std::to_string(MaxLineSweepRuns) + " combinations");
@@ -164,6 +222,7 @@ int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, ch
     }
     const bool csv = !exports.csv.isEmpty();
     std::vector<std::string> csvLines;
+    TLineSweepOutcome outcome{sweep, std::vector<std::optional<TLineSweepPoint>>(total)};
     if (csv)
         csvLines.push_back(LineSweepCsvHeader(sweep));
     if (!csv)
@@ -173,6 +232,7 @@ int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, ch
     const std::size_t delivered = RunLineSweep(
         sweep,
         [&](std::size_t index, const TLineSweepPoint& point) {
+            outcome.Points[index] = point;
             if (csv) {
                 csvLines.push_back(LineSweepCsvRow(sweep, index, point));
                 return;
@@ -183,7 +243,14 @@ int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, ch
         },
         [&](std::size_t done, std::size_t) { bar.Show(done); }, &interrupt.Requested());
     bar.Clear();
-    if (csv && !WriteCsv(exports, csvLines))
+    if (csv && delivered < total)
+        csvLines.push_back(LineSweepCsvCancelled(sweep, delivered));
+    bool written = !csv || WriteCsv(exports, csvLines);
+    if (!exports.plot.isEmpty())
+        written = (sweep.Axes.size() > 1 ? WritePlot(exports, LineSweepMap(outcome, request.Mapping))
+                                         : WritePlot(exports, LineSweepChart(outcome))) &&
+                  written;
+    if (!written)
         return FileFailure;
     if (delivered < total) {
         PrintError("Interrupted: " + std::to_string(delivered) + " of " + std::to_string(total) + " runs shown");
@@ -203,8 +270,10 @@ int ExitCodeOf(const TLineResult& result)
 int PrintLineAnswers(const LineRequest& request, const TExportRequest& exports, char symbol)
 {
     const TLine& line = request.Line;
-    // With the picture or the table on standard output, the answers stay off it.
+    // With the picture or the table on standard output, the answers go to
+    // standard error before it, and the table along the line is left out.
     const bool answersOnOutput = exports.plot != "-" && exports.csv != "-";
+    SetAnswerStream(exports.ReportStream());
     TLineQuery query;
     query.Target = request.Target;
     query.Exact.Rows = request.Exact;
@@ -239,6 +308,7 @@ int PrintLineAnswers(const LineRequest& request, const TExportRequest& exports, 
     for (const std::string& text : reply.ExactTable)
         Print(text);
     std::fflush(stdout);
+    std::fflush(stderr);
     bool exported = true;
     if (!exports.csv.isEmpty())
         exported = WriteCsv(exports, LineCsv(line, reply.Result)) && exported;
@@ -288,8 +358,17 @@ void AddLineOptions(QCommandLineParser& parser)
         "instead of the window's one-zone run: a table along the line, each zone's end, and with --target, "
         "--exact, --solve speed or length:ZONE, --sweep KEY=FROM:TO:COUNT over any key of the file "
         "(" +
-            ExampleSweepKeys() + ", ...), --csv and --plot. Writes no result file",
+            ExampleSweepKeys() +
+            ", ...; FROM and TO each a number and its unit, \"60 m/min\", or a number alone in the unit the file "
+            "writes KEY in), --csv and --plot. Writes no result file",
         "FILE"));
+    parser.addOption(QCommandLineOption(
+        "map",
+        "With --line, two --sweep keys and --plot: what the colour map shows at each point: mean (the exit mean, "
+        "the default), end:ZONE (the mean at the zone's end), target (where the --of temperature reaches "
+        "--target), speed or length:ZONE (the fastest speed or the zone's shortest length for --target, solved "
+        "at each point and written to --csv)",
+        "ANSWER"));
 }
 
 bool LineRequested(const QCommandLineParser& parser) { return parser.isSet("line") || parser.isSet("materials"); }
@@ -324,11 +403,12 @@ int AnswerLine(const QCommandLineParser& parser, char symbol)
         return InputRefused;
     }
     std::string error;
-    const std::optional<LineRequest> request = ReadLineRequest(parser, exports, *reading.Line, symbol, error);
+    std::optional<LineRequest> request = ReadLineRequest(parser, exports, *reading.Line, symbol, error);
     if (!request) {
         PrintError(error);
         return UsageError;
     }
+    request->File = file;
     try {
         return AnswerLineRequest(*request, exports, symbol);
     } catch (const std::exception& fault) {

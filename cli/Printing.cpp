@@ -4,10 +4,18 @@
 
 #include "platform/NumberText.h"
 
+namespace {
+
+std::FILE* AnswerStream = stdout;
+
+} // namespace
+
+void SetAnswerStream(std::FILE* stream) { AnswerStream = stream; }
+
 void Print(const std::string& line)
 {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
+    std::fputs(line.c_str(), AnswerStream);
+    std::fputc('\n', AnswerStream);
 }
 
 void PrintError(const std::string& text)

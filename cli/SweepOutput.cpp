@@ -121,6 +121,14 @@ public:
         Write(line);
     }
 
+    // The CSV's last row after Ctrl-C: every field empty but the note.
+    void Interrupted(std::size_t delivered, std::size_t total)
+    {
+        if (csv_)
+            Write(std::string(answers_.Sweeps.size() + (answers_.Target ? 4 : 3), separator_) +
+                  "cancelled: " + std::to_string(delivered) + " of " + std::to_string(total) + " runs");
+    }
+
     bool Failed() const { return failed_; }
     int Error() const { return error_; }
 
@@ -190,6 +198,8 @@ int PrintSweep(const TAnswerRequest& answers, const TFieldTexts& texts, char sym
         },
         [&](std::size_t done, std::size_t) { bar.Show(done); }, &interrupt.Requested());
     bar.Clear();
+    if (delivered < total)
+        printer.Interrupted(delivered, total);
 
     const bool closed = !toFile || std::fclose(file.release()) == 0;
     if (printer.Failed() || !closed) {

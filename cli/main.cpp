@@ -161,11 +161,7 @@ int AnswerWindowRun(const QCommandLineParser& parser, char decimalSymbol)
         std::fprintf(stderr, "--csv writes the run's table or a sweep's summary: it does not apply to --solve\n");
         return UsageError;
     }
-    if (!answersReplaceTheRun && (parser.isSet("target") || parser.isSet("exact")) &&
-        (exports.plot == "-" || exports.csv == "-")) {
-        std::fprintf(stderr, "--target and --exact print to standard output: write the plot or the CSV to a file\n");
-        return UsageError;
-    }
+    SetAnswerStream(exports.ReportStream());
     std::string answerError;
     const std::optional<TAnswerRequest> answers = ReadAnswerOptions(parser, decimalSymbol, answerError);
     if (!answers) {

@@ -9,7 +9,8 @@
 namespace {
 
 // The spelling a unit is compared in: "·" and runs of blanks as one blank,
-// "²" "³" as digits, "℃" as "°C", no blanks at the ends.
+// "²" "³" as digits, "℃", "ºC" and "degC" as "°C", "μ" as "µ", no blanks at
+// the ends; then a whole unit typed without its sign ("C", "um") with it.
 std::string Normalised(std::string_view unit)
 {
     std::string text;
@@ -23,7 +24,8 @@ std::string Normalised(std::string_view unit)
             return true;
         };
         if (take("\xC2\xB7", " ") || take("\xC2\xB2", "2") || take("\xC2\xB3", "3") ||
-            take("\xE2\x84\x83", Units::CelsiusText))
+            take("\xE2\x84\x83", Units::CelsiusText) || take("\u00BAC", Units::CelsiusText) ||
+            take("degC", Units::CelsiusText) || take("\u03BC", "\u00B5"))
             continue;
         text += unit[at] == '\t' ? ' ' : unit[at];
         ++at;
@@ -34,6 +36,10 @@ std::string Normalised(std::string_view unit)
             collapsed += c;
     while (!collapsed.empty() && collapsed.back() == ' ')
         collapsed.pop_back();
+    if (collapsed == "C")
+        return Units::CelsiusText;
+    if (collapsed == "um")
+        return "\u00B5m";
     return collapsed;
 }
 
@@ -160,7 +166,15 @@ TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind, TBareNu
     const std::string expected = "expected " + article + name + " in " + UnitListText(kind);
     if (!finite)
         return {std::nullopt, expected + ": a number, then its unit, found \"" + std::string(text) + "\""};
-    const std::string unit = Normalised(std::string_view(end, static_cast<std::size_t>(last - end)));
+    const std::string_view rest(end, static_cast<std::size_t>(last - end));
+    // "0,142 mm": the number read is 0, and the rest is no unit.
+    if (rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9') {
+        std::string pointed(trimmed);
+        pointed[static_cast<std::size_t>(end - first)] = '.';
+        return {std::nullopt,
+                expected + ": the decimal symbol is a point, \"" + pointed + "\", found \"" + std::string(text) + "\""};
+    }
+    const std::string unit = Normalised(rest);
     if (unit.empty())
         return {std::nullopt, expected + ": \"" + std::string(text) + "\" has no unit"};
     if (const TUnit* candidate = FindUnit(kind, unit))
@@ -210,6 +224,14 @@ const TUnit& SystemUnit(TQuantityKind kind, TUnitSystem system)
         break;
     }
     return Units::PureNumber;
+}
+
+TQuantity RoundedIn(const TQuantity& quantity, const TUnit& unit, int digits)
+{
+    const std::string text = SignificantText(ValueIn(quantity, unit), digits);
+    double number = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return QuantityIn(number, unit);
 }
 
 const TUnit& ShownUnit(TQuantityKind kind, TUnitSystem system, const TQuantity& quantity)

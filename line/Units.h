@@ -41,7 +41,8 @@ inline constexpr char CelsiusText[] = "\u00B0C";
 
 // The units of each quantity, its SI unit first. A quantity points at one of
 // these, so a unit is compared by address.
-inline constexpr TUnit Lengths[] = {{"m", 1.0, 0.0}, {"cm", 0.01, 0.0}, {"mm", 0.001, 0.0}};
+// Fibres are measured in micrometres; the micro sign is U+00B5.
+inline constexpr TUnit Lengths[] = {{"m", 1.0, 0.0}, {"cm", 0.01, 0.0}, {"mm", 0.001, 0.0}, {"\u00B5m", 0.000001, 0.0}};
 inline constexpr TUnit Speeds[] = {{"m/s", 1.0, 0.0}, {"m/min", 1.0 / 60.0, 0.0}, {"cm/s", 0.01, 0.0}};
 inline constexpr TUnit Temperatures[] = {{"K", 1.0, 0.0}, {CelsiusText, 1.0, KelvinAtZeroCelsius}};
 inline constexpr TUnit Densities[] = {{"kg/m3", 1.0, 0.0}, {"g/cm3", 1000.0, 0.0}};
@@ -63,6 +64,7 @@ inline constexpr TUnit TemperatureDifferences[] = {{"K", 1.0, 0.0}, {CelsiusText
 inline constexpr const TUnit& Metre = Lengths[0];
 inline constexpr const TUnit& Centimetre = Lengths[1];
 inline constexpr const TUnit& Millimetre = Lengths[2];
+inline constexpr const TUnit& Micrometre = Lengths[3];
 inline constexpr const TUnit& MetrePerSecond = Speeds[0];
 inline constexpr const TUnit& MetrePerMinute = Speeds[1];
 inline constexpr const TUnit& CentimetrePerSecond = Speeds[2];
@@ -139,9 +141,13 @@ enum class TBareNumber { InNumberUnit, Refused };
 
 // A number, blanks, then a unit of the quantity, or (where bare says so) a
 // number alone in NumberUnit(kind); blanks and tabs around it aside. Units
-// are matched after writing "·" as a blank, "²" and "³" as 2 and 3, "℃" as
-// "°C", and collapsing blanks, so "W/(m²·K)" and "W/(m2 K)" are one unit.
-// Messages quote the text as given.
+// are matched after writing "·" as a blank, "²" and "³" as 2 and 3, "℃",
+// "ºC" (the ordinal sign a keyboard gives for the degree) and "degC" as
+// "°C", the Greek mu as the micro sign, and collapsing blanks, so
+// "W/(m²·K)" and "W/(m2 K)" are one unit; a unit of "C" alone is "°C" and
+// "um" is "µm", as engineers type them. Messages quote the text as given;
+// a decimal comma ("0,142 mm") is refused with the hint that the decimal
+// symbol is a point.
 TQuantityReading ReadQuantity(std::string_view text, TQuantityKind kind, TBareNumber bare = TBareNumber::Refused);
 
 // The quantity read as ReadQuantity reads it, in the unit it was written in.
@@ -165,6 +171,11 @@ enum class TUnitSystem {
 // The unit of kind in a system other than AsWritten. Temperatures are in °C
 // in both, as every answer gives them.
 const TUnit& SystemUnit(TQuantityKind kind, TUnitSystem system);
+
+// The quantity in unit, its number rounded to digits significant digits and
+// its SI value that number's: a value carried over from another system
+// without the conversion's last-digit noise.
+TQuantity RoundedIn(const TQuantity& quantity, const TUnit& unit, int digits);
 
 // The unit a quantity of kind is shown in under system; for AsWritten the
 // quantity's own (its number unit while it has none).

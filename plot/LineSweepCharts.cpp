@@ -1,6 +1,7 @@
 #include "plot/LineSweepCharts.h"
 
 #include <limits>
+#include <string>
 
 #include "line/Units.h"
 
@@ -52,17 +53,26 @@ Chart LineSweepChart(const TLineSweepOutcome& outcome)
     return chart;
 }
 
-TColourMap LineSweepMap(const TLineSweepOutcome& outcome)
+TColourMap LineSweepMap(const TLineSweepOutcome& outcome, const TLineSweepMapping& mapping)
 {
     TColourMap map;
     map.Note = QStringLiteral("Sweep two keys for a map");
     const TLineSweepRequest& request = outcome.Request;
     if (request.Axes.size() < 2)
         return map;
-    map.Title = QStringLiteral("Exit mean temperature");
+    if (const std::optional<std::string> missing = LineSweepAnswerMissing(request, mapping)) {
+        std::string note = *missing;
+        note[0] = static_cast<char>(note[0] - 'a' + 'A');
+        map.Note = QString::fromStdString(note);
+        return map;
+    }
+    // The exit mean keeps the titles it always had.
+    const bool exitMean = mapping.Answer == TLineSweepAnswer::ExitMean;
+    const QString answer = QString::fromStdString(LineSweepAnswerTitle(request, mapping));
+    map.Title = exitMean ? QStringLiteral("Exit mean temperature") : answer;
     map.XTitle = AxisTitle(request.Axes[0]);
     map.YTitle = AxisTitle(request.Axes[1]);
-    map.ValueTitle = QStringLiteral("Mean (%1)").arg(Celsius);
+    map.ValueTitle = exitMean ? QStringLiteral("Mean (%1)").arg(Celsius) : answer;
     for (const TQuantity& value : request.Axes[0].Values)
         map.X.push_back(value.Number);
     for (const TQuantity& value : request.Axes[1].Values)
@@ -70,6 +80,6 @@ TColourMap LineSweepMap(const TLineSweepOutcome& outcome)
     map.Values.assign(map.X.size() * map.Y.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t index = 0; index < outcome.Points.size() && index < map.Values.size(); ++index)
         if (const std::optional<TLineSweepPoint>& point = outcome.Points[index]; point && !point->Refused)
-            map.Values[index] = point->Mean;
+            map.Values[index] = LineSweepAnswerValue(request, *point, mapping);
     return map;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A line's sweep as pictures: over one key, the exit temperatures against
-// the swept value as a Chart; over two, the exit mean as a colour map.
+// the swept value as a Chart; over two, a colour map of the answer chosen
+// (the exit mean unless told).
 
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@ struct TLineSweepOutcome {
 // unit they were given in).
 Chart LineSweepChart(const TLineSweepOutcome& outcome);
 
-// The exit mean over two keys: the first across, the second up; a sweep
-// of fewer keys gives a map without cells, which says to sweep two.
-TColourMap LineSweepMap(const TLineSweepOutcome& outcome);
+// The answer mapping chooses over two keys: the first across, the second
+// up; a sweep of fewer keys, or one that cannot give the answer, gives a map
+// without cells that says why.
+TColourMap LineSweepMap(const TLineSweepOutcome& outcome, const TLineSweepMapping& mapping = {});

@@ -203,21 +203,25 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
     const bool speed = request.Unknown == TLineUnknown::Speed;
     const std::string zone = speed ? std::string() : ZoneText(line, request.Zone);
     const std::string tolerance = SignificantText(line.Solver.Tolerance, 6, symbol);
+    // Speeds in the unit the line gives its own in.
+    const TUnit& unit = LineSpeedUnit(line);
+    const std::string perUnit = std::string(" ") + unit.Spelling;
+    auto speedText = [&](double metresPerSecond) { return Figure(SpeedIn(metresPerSecond, unit), symbol) + perUnit; };
     switch (solve.Outcome) {
     case TLineSolveOutcome::Found:
         if (speed)
-            return "fastest line speed for " + goal + " within the line: " + Figure(SpeedAsShown(solve.Value), symbol) +
-                   " m/min; at " + Figure(Units::PerMinute(solve.Other), symbol) +
-                   " m/min it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m in " +
-                   ZoneText(line, solve.Crossing.Zone) + "; " + Runs(solve);
+            return "fastest line speed for " + goal +
+                   " within the line: " + Figure(SpeedAsShown(solve.Value, unit), symbol) + perUnit + "; at " +
+                   speedText(solve.Other) + " it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) +
+                   " m in " + ZoneText(line, solve.Crossing.Zone) + "; " + Runs(solve);
         return "shortest " + zone + " for " + goal + " by its end: " + Figure(LengthAsShown(solve.Value), symbol) +
                " m; at " + Figure(solve.Other, symbol) +
                " m it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::AlwaysReached:
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
-                   Degrees(request.Target, symbol) + " at every speed tried, up to " +
-                   Figure(Units::PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
+                   Degrees(request.Target, symbol) + " at every speed tried, up to " + speedText(solve.Value) + "; " +
+                   Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
                Degrees(request.Target, symbol) + " before the end of " + zone + " at every length tried, down to " +
                Figure(solve.Value, symbol) + " m: the zones before it already do; " + Runs(solve);
@@ -225,7 +229,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         if (speed)
             return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                    Degrees(request.Target, symbol) + " within the line at any speed tried, down to " +
-                   Figure(Units::PerMinute(solve.Value), symbol) + " m/min; " + Runs(solve);
+                   speedText(solve.Value) + "; " + Runs(solve);
         return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
                Degrees(request.Target, symbol) + " by the end of " + zone + " at any length tried, up to " +
                Figure(solve.Value, symbol) + " m; " + Runs(solve);
@@ -234,8 +238,7 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
         // is no speed or length that was marched.
         if (solve.Runs == 0)
             return "no answer: the march could not be brought within the tolerance of " + tolerance + " K";
-        return "no answer: the march at " +
-               (speed ? Figure(Units::PerMinute(solve.Value), symbol) + " m/min" : Figure(solve.Value, symbol) + " m") +
+        return "no answer: the march at " + (speed ? speedText(solve.Value) : Figure(solve.Value, symbol) + " m") +
                " could not be brought within the tolerance of " + tolerance + " K; " + Runs(solve);
     case TLineSolveOutcome::Cancelled:
         break;

@@ -7,6 +7,7 @@
 #include "calc/SpeedSearch.h"
 #include "line/Units.h"
 #include "run/LineAnswerText.h"
+#include "run/LineSweep.h"
 
 namespace {
 
@@ -115,7 +116,10 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
     return reply;
 }
 
-double SpeedAsShown(double metresPerSecond) { return SpeedRoundedDown(Units::PerMinute(metresPerSecond)); }
+double SpeedAsShown(double metresPerSecond, const TUnit& speedUnit)
+{
+    return SpeedRoundedDown(SpeedIn(metresPerSecond, speedUnit));
+}
 
 double LengthAsShown(double metres)
 {
@@ -127,12 +131,13 @@ double LengthAsShown(double metres)
     return static_cast<double>(std::ceil(metres / scale * (1 - 1e-12L)) * scale);
 }
 
-std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, const TLineSolve& solve)
+std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, const TLineSolve& solve,
+                                            const TUnit& speedUnit)
 {
     if (solve.Outcome != TLineSolveOutcome::Found)
         return std::nullopt;
     if (request.Unknown == TLineUnknown::Speed)
-        return QuantityIn(SpeedAsShown(solve.Value), Units::MetrePerMinute);
+        return QuantityIn(SpeedAsShown(solve.Value, speedUnit), speedUnit);
     return QuantityIn(LengthAsShown(solve.Value), NumberUnit(TQuantityKind::Length));
 }
 
@@ -149,6 +154,6 @@ TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& re
         reply.Fault = fault.what();
     }
     reply.Text = LineSolveText(line, request, reply.Solve, symbol);
-    reply.Shown = SolvedValueAsShown(request, reply.Solve);
+    reply.Shown = SolvedValueAsShown(request, reply.Solve, LineSpeedUnit(line));
     return reply;
 }

@@ -86,12 +86,14 @@ std::vector<double> ExactCurvePositions(const TLine& line);
 // the target), a length in m rounded up to as many (a length a little
 // shorter may not). Values that are not positive and finite are returned as
 // they are.
-double SpeedAsShown(double metresPerSecond); // m/min
-double LengthAsShown(double metres);         // m
+// In speedUnit (a unit of speed); the figure rounded down alike in any.
+double SpeedAsShown(double metresPerSecond, const TUnit& speedUnit = Units::MetrePerMinute);
+double LengthAsShown(double metres); // m
 
 // The solved value of a Found solve as its text shows it, in the unit shown
 // (m/min or m): what Apply sets. Nothing for any other outcome.
-std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, const TLineSolve& solve);
+std::optional<TQuantity> SolvedValueAsShown(const TLineSolveRequest& request, const TLineSolve& solve,
+                                            const TUnit& speedUnit = Units::MetrePerMinute);
 
 struct TLineSolveReply {
     TLineSolve Solve;

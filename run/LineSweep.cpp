@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "platform/NumberText.h"
+#include "run/LineAnswerText.h"
+#include "run/LineQuestion.h"
 #include "run/OrderedRuns.h"
 #include "run/Sweep.h"
 
@@ -13,25 +16,19 @@ namespace {
 
 using Units::Trimmed;
 
-// A bare number in the quantity's number unit, or a number and a unit.
-std::optional<TQuantity> ReadValue(std::string_view text, TQuantityKind kind, std::string& error)
+// A number and a unit, or a bare number in bareUnit (noted in taken).
+std::optional<TQuantity> ReadValue(std::string_view text, TQuantityKind kind, const TUnit& bareUnit,
+                                   const TUnit*& taken, std::string& error)
 {
-    const TQuantityReading reading = ReadQuantity(Trimmed(text), kind, TBareNumber::InNumberUnit);
-    if (!reading.Si)
-        error = reading.Error;
-    return QuantityOf(reading);
-}
-
-// The keys a sweep varies as its message lists them, a zone's as
-// "zone.NAME.KEY".
-std::string SweepKeyList()
-{
-    std::string list;
-    for (const TLineKey& key : LineKeys())
-        if (key.SweepListed)
-            list += std::string(list.empty() ? "" : ", ") + TableName(key.Table) + "." +
-                    (key.Table == TLineTable::Zone ? "NAME." : "") + key.Name;
-    return list;
+    if (const std::optional<TQuantity> written = QuantityOf(ReadQuantity(Trimmed(text), kind)))
+        return written;
+    const TQuantityReading bare = ReadQuantity(Trimmed(text), kind, TBareNumber::InNumberUnit);
+    if (!bare.Si) {
+        error = bare.Error;
+        return std::nullopt;
+    }
+    taken = &bareUnit;
+    return QuantityIn(bare.Number, bareUnit);
 }
 
 TLineSweepPoint RunPoint(const TLineSweepRequest& request, std::size_t index)
@@ -53,8 +50,12 @@ TLineSweepPoint RunPoint(const TLineSweepRequest& request, std::size_t index)
         point.Axis = last.Axis();
         point.Surface = last.Surface();
         point.Mean = last.Mean;
+        for (const TLineZoneEnd& end : ZoneEndsOf(line, result))
+            point.ZoneEndMeans.push_back(end.Row->Mean);
         if (request.Target)
             point.Crossing = LineCrossing(line, result, request.Quantity, *request.Target);
+        if (request.Solve)
+            point.Solved = SolveLine(line, *request.Solve);
     } catch (const std::exception& error) {
         // The classic scheme's floating-point faults and row limit: this
         // point has no answer, the others go on.
@@ -107,7 +108,8 @@ std::optional<TLineSweepAxis> ReadLineSweep(std::string_view text, const TLine& 
     axis.Key = std::string(Trimmed(text.substr(0, equals)));
     const std::optional<TKeyInLine> found = FindLineKey(line, axis.Key);
     if (!found || !found->Key->Quantity.Read) {
-        error = "--sweep " + whole + ": \"" + axis.Key + "\" is not a quantity of the line (" + SweepKeyList() + ")";
+        error =
+            "--sweep " + whole + ": \"" + axis.Key + "\" is not a quantity of the line (" + LineSweepKeyList() + ")";
         return std::nullopt;
     }
     axis.Kind = found->Key->Kind;
@@ -129,8 +131,12 @@ std::optional<TLineSweepAxis> ReadLineSweep(std::string_view text, const TLine& 
         return std::nullopt;
     }
     std::string valueError;
-    const auto from = ReadValue(range.substr(0, first), axis.Kind, valueError);
-    const auto to = from ? ReadValue(range.substr(first + 1, second - first - 1), axis.Kind, valueError) : from;
+    const TQuantity* held = QuantityOf(*found->Key, line, found->Zone);
+    const TUnit& bareUnit = held && held->Unit ? *held->Unit : NumberUnit(axis.Kind);
+    const auto from = ReadValue(range.substr(0, first), axis.Kind, bareUnit, axis.BareUnit, valueError);
+    const auto to =
+        from ? ReadValue(range.substr(first + 1, second - first - 1), axis.Kind, bareUnit, axis.BareUnit, valueError)
+             : from;
     if (!from || !to) {
         error = "--sweep " + whole + ": " + valueError;
         return std::nullopt;
@@ -156,6 +162,32 @@ std::optional<TLineSweepAxis> ReadLineSweep(std::string_view text, const TLine& 
     for (const double number : SweepValues(from->Number, to->Number, count, logarithmic))
         axis.Values.push_back(QuantityIn(number, *from->Unit));
     return axis;
+}
+
+bool SweepVaries(const TLineKey& key)
+{
+    if (!key.Quantity.Read)
+        return false;
+    switch (key.Table) {
+    case TLineTable::Material:
+        return key.Form == TKeyForm::Property;
+    case TLineTable::Solver:
+        return key.ClassicOnly;
+    case TLineTable::Wire:
+    case TLineTable::Zone:
+        break;
+    }
+    return true;
+}
+
+std::string LineSweepKeyList()
+{
+    std::string list;
+    for (const TLineKey& key : LineKeys())
+        if (SweepVaries(key))
+            list += std::string(list.empty() ? "" : ", ") + TableName(key.Table) + "." +
+                    (key.Table == TLineTable::Zone ? "NAME." : "") + key.Name;
+    return list;
 }
 
 std::size_t LineSweepSize(const TLineSweepRequest& request)
@@ -221,6 +253,24 @@ std::string CsvField(const std::string& text)
     return quoted + "\"";
 }
 
+// The solved column's title: the answer's, without the capital.
+std::string SolvedColumn(const TLineSweepRequest& request)
+{
+    std::string title = LineSweepAnswerTitle(request, {TLineSweepAnswer::Solved});
+    title[0] = static_cast<char>(title[0] - 'A' + 'a');
+    return title;
+}
+
+std::string UnsolvedNote(const TLineSolveRequest& solve, const TLineSweepPoint& point)
+{
+    const std::string tried = solve.Unknown == TLineUnknown::Speed ? "speed" : "length";
+    if (!point.Solved || point.Solved->Outcome == TLineSolveOutcome::MarchFailed)
+        return "the solve's march failed";
+    if (point.Solved->Outcome == TLineSolveOutcome::AlwaysReached)
+        return "reached at every " + tried + " tried";
+    return "not reached at any " + tried + " tried";
+}
+
 } // namespace
 
 std::string LineSweepCsvHeader(const TLineSweepRequest& request)
@@ -234,6 +284,8 @@ std::string LineSweepCsvHeader(const TLineSweepRequest& request)
     line += "axis (" + celsius + "),surface (" + celsius + "),mean (" + celsius + "),error (K)";
     if (request.Target)
         line += ",target z (m),target zone";
+    if (request.Solve)
+        line += "," + CsvField(SolvedColumn(request));
     return line + ",note";
 }
 
@@ -243,7 +295,7 @@ std::string LineSweepCsvRow(const TLineSweepRequest& request, std::size_t index,
     for (const TQuantity& value : LineSweepValues(request, index))
         line += ShortestText(value.Number) + ",";
     if (point.Refused)
-        return line + (request.Target ? ",,,,,," : ",,,,") + CsvField(point.Message);
+        return line + (request.Target ? ",,,,,," : ",,,,") + (request.Solve ? "," : "") + CsvField(point.Message);
     line += ShortestText(point.Axis) + "," + ShortestText(point.Surface) + "," + ShortestText(point.Mean) + "," +
             (std::isnan(point.LargestError) ? std::string() : ShortestText(point.LargestError));
     std::string note = point.Outcome == TLineOutcome::WorkLimit ? "not within the tolerance" : "";
@@ -256,5 +308,96 @@ std::string LineSweepCsvRow(const TLineSweepRequest& request, std::size_t index,
         if (!point.Crossing.Reached)
             note += std::string(note.empty() ? "" : "; ") + "target not reached";
     }
+    if (request.Solve) {
+        const double solved = LineSweepAnswerValue(request, point, {TLineSweepAnswer::Solved});
+        line += "," + (std::isnan(solved) ? std::string() : ShortestText(solved));
+        if (std::isnan(solved))
+            note += std::string(note.empty() ? "" : "; ") + UnsolvedNote(*request.Solve, point);
+    }
     return line + "," + CsvField(note);
+}
+
+std::string LineSweepCsvCancelled(const TLineSweepRequest& request, std::size_t delivered)
+{
+    std::size_t fields = request.Axes.size() + 4 + (request.Target ? 2 : 0) + (request.Solve ? 1 : 0);
+    return std::string(fields, ',') + "cancelled: " + std::to_string(delivered) + " of " +
+           std::to_string(LineSweepSize(request)) + " points";
+}
+
+const TUnit& LineSpeedUnit(const TLine& line)
+{
+    for (const TUnit& unit : UnitsOf(TQuantityKind::Speed))
+        if (line.Wire.Speed.Unit == &unit)
+            return unit;
+    return Units::MetrePerMinute;
+}
+
+double SpeedIn(double metresPerSecond, const TUnit& unit)
+{
+    return &unit == &Units::MetrePerMinute ? Units::PerMinute(metresPerSecond)
+                                           : ValueIn(QuantityFromSi(metresPerSecond, TQuantityKind::Speed), unit);
+}
+
+double LineSweepAnswerValue(const TLineSweepRequest& request, const TLineSweepPoint& point,
+                            const TLineSweepMapping& mapping)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    switch (mapping.Answer) {
+    case TLineSweepAnswer::ExitMean:
+        return point.Mean;
+    case TLineSweepAnswer::ZoneEndMean:
+        return mapping.Zone >= 0 && static_cast<std::size_t>(mapping.Zone) < point.ZoneEndMeans.size()
+                   ? point.ZoneEndMeans[static_cast<std::size_t>(mapping.Zone)]
+                   : none;
+    case TLineSweepAnswer::TargetPosition:
+        return request.Target && point.Crossing.Reached ? point.Crossing.Z : none;
+    case TLineSweepAnswer::Solved:
+        break;
+    }
+    if (!request.Solve || !point.Solved || point.Solved->Outcome != TLineSolveOutcome::Found)
+        return none;
+    // As the solve's own answer shows it: the speed rounded down, the length up.
+    if (request.Solve->Unknown == TLineUnknown::ZoneLength)
+        return LengthAsShown(point.Solved->Value);
+    return SpeedAsShown(point.Solved->Value, LineSpeedUnit(request.Base));
+}
+
+std::string LineSweepAnswerTitle(const TLineSweepRequest& request, const TLineSweepMapping& mapping)
+{
+    const std::string celsius = Units::CelsiusText;
+    switch (mapping.Answer) {
+    case TLineSweepAnswer::ExitMean:
+        return "Exit mean (" + celsius + ")";
+    case TLineSweepAnswer::ZoneEndMean:
+        return "Mean at the end of " + ZoneText(request.Base, mapping.Zone) + " (" + celsius + ")";
+    case TLineSweepAnswer::TargetPosition:
+        return "Where the " + std::string(LineQuantityName(request.Quantity)) + " reaches " +
+               (request.Target ? ShortestText(*request.Target) : std::string("the target")) + " " + celsius + " (m)";
+    case TLineSweepAnswer::Solved:
+        break;
+    }
+    if (request.Solve && request.Solve->Unknown == TLineUnknown::ZoneLength)
+        return "Shortest " + ZoneText(request.Base, request.Solve->Zone) + " (m)";
+    return "Fastest speed (" + UnitDisplayText(LineSpeedUnit(request.Base)) + ")";
+}
+
+std::optional<std::string> LineSweepAnswerMissing(const TLineSweepRequest& request, const TLineSweepMapping& mapping)
+{
+    switch (mapping.Answer) {
+    case TLineSweepAnswer::ExitMean:
+        break;
+    case TLineSweepAnswer::ZoneEndMean:
+        if (mapping.Zone < 0 || static_cast<std::size_t>(mapping.Zone) >= request.Base.Zones.size())
+            return "the line has no zone " + std::to_string(mapping.Zone + 1);
+        break;
+    case TLineSweepAnswer::TargetPosition:
+        if (!request.Target)
+            return std::string("where the target is reached needs a target");
+        break;
+    case TLineSweepAnswer::Solved:
+        if (!request.Solve)
+            return std::string("a solved speed or length needs a sweep that solves at each point");
+        break;
+    }
+    return std::nullopt;
 }

@@ -13,6 +13,7 @@
 
 #include "line/Line.h"
 #include "line/LineAnswers.h"
+#include "line/LineKeys.h"
 #include "line/LineMarch.h"
 
 // More combinations than this are refused before anything runs.
@@ -22,14 +23,25 @@ struct TLineSweepAxis {
     std::string Key; // a dotted key of the line (FindLineKey)
     TQuantityKind Kind = TQuantityKind::Length;
     std::vector<TQuantity> Values; // in the unit FROM and TO were written in
+    // The unit bare FROM and TO were taken in; nullptr when they had units.
+    const TUnit* BareUnit = nullptr;
 };
 
 // "KEY=FROM:TO:COUNT" or "KEY=log:FROM:TO:COUNT" against a line: KEY one of
-// its quantities, FROM and TO as the line file writes a quantity (a bare
-// number in SI, a temperature in C, or a number and its unit, "60 m/min"),
-// COUNT from 1 to MaxLineSweepRuns. Nothing, with the reason in error, when
-// it cannot be used.
+// its quantities, FROM and TO each a number and its unit ("60 m/min") or a
+// bare number in the unit the line writes KEY in (BareUnit says which; its
+// number unit where the line gives KEY none), COUNT from 1 to
+// MaxLineSweepRuns. Nothing, with the reason in error, when it cannot be
+// used.
 std::optional<TLineSweepAxis> ReadLineSweep(std::string_view text, const TLine& line, std::string& error);
+
+// Whether a sweep may vary key where the line uses it: a quantity, but not
+// the latent heat and its band, nor the accurate scheme's report interval.
+bool SweepVaries(const TLineKey& key);
+
+// The keys a sweep varies as its messages list them, a zone's as
+// "zone.NAME.KEY".
+std::string LineSweepKeyList();
 
 struct TLineSweepRequest {
     TLine Base;
@@ -37,6 +49,8 @@ struct TLineSweepRequest {
     std::optional<double> Target;     // C
     TLineQuantity Quantity = TLineQuantity::Mean;
     unsigned Threads = 0; // 0: one per core
+    // Solves at each point as well (its target and quantity the request's).
+    std::optional<TLineSolveRequest> Solve;
 };
 
 struct TLineSweepPoint {
@@ -49,8 +63,44 @@ struct TLineSweepPoint {
     double Axis = 0.0;         // C, at the line's end
     double Surface = 0.0;
     double Mean = 0.0;
-    TLineCrossing Crossing; // of the request's quantity, when a target is given
+    TLineCrossing Crossing;           // of the request's quantity, when a target is given
+    std::vector<double> ZoneEndMeans; // C, at each zone's end
+    std::optional<TLineSolve> Solved; // when the request solves
 };
+
+// What a colour map of the sweep shows at each point.
+enum class TLineSweepAnswer {
+    ExitMean,
+    ZoneEndMean,    // of Zone
+    TargetPosition, // z where the request's quantity reaches the target
+    Solved          // the request's solved speed or length
+};
+
+struct TLineSweepMapping {
+    TLineSweepAnswer Answer = TLineSweepAnswer::ExitMean;
+    int Zone = 0; // for ZoneEndMean
+};
+
+// The answer of a delivered point that was not refused, as its title's unit
+// gives it: °C, m, the speed in the line's own unit; NaN where the point has
+// none (the target not reached, nothing solved).
+double LineSweepAnswerValue(const TLineSweepRequest& request, const TLineSweepPoint& point,
+                            const TLineSweepMapping& mapping);
+
+// The answer as a map names it, with its unit: "Mean at the end of zone 2
+// \"trough\" (°C)".
+std::string LineSweepAnswerTitle(const TLineSweepRequest& request, const TLineSweepMapping& mapping);
+
+// Why the request cannot give the answer (no target, no such zone, no
+// solve), if it cannot.
+std::optional<std::string> LineSweepAnswerMissing(const TLineSweepRequest& request, const TLineSweepMapping& mapping);
+
+// The unit a solved speed is given in: the line's own speed unit (m/min for
+// a line whose speed has none).
+const TUnit& LineSpeedUnit(const TLine& line);
+// A speed in m/s in unit (one of Units::Speeds): per minute bit for bit as
+// Units::PerMinute gives it.
+double SpeedIn(double metresPerSecond, const TUnit& unit);
 
 // The product of the axes' lengths, saturating above MaxLineSweepRuns.
 std::size_t LineSweepSize(const TLineSweepRequest& request);
@@ -75,3 +125,6 @@ std::size_t RunLineSweep(const TLineSweepRequest& request,
 // reason. Quoted the CSV way where a field needs it.
 std::string LineSweepCsvHeader(const TLineSweepRequest& request);
 std::string LineSweepCsvRow(const TLineSweepRequest& request, std::size_t index, const TLineSweepPoint& point);
+// The last row of a sweep stopped before its end: its fields empty, its
+// note "cancelled: 20 of 21 points".
+std::string LineSweepCsvCancelled(const TLineSweepRequest& request, std::size_t delivered);

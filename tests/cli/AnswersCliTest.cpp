@@ -157,12 +157,14 @@ TEST_F(AnswersCliTest, InterruptKeepsTheLinesDoneInOrder)
             "LC_ALL=C.UTF-8", "timeout --preserve-status -s INT 2");
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> lines = SplitLines(result.out, "\n");
-    ASSERT_GE(lines.size(), 2u);
-    ASSERT_LT(lines.size(), 2001u);
-    const std::string done = std::to_string(lines.size() - 1);
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_LT(lines.size(), 2002u);
+    // The header, the lines done, and the row that says the sweep was cancelled.
+    const std::string done = std::to_string(lines.size() - 2);
     EXPECT_EQ(result.err, "Interrupted: " + done + " of 2000 runs shown\n");
+    EXPECT_EQ(lines.back(), ",,,,cancelled: " + done + " of 2000 runs");
     double previous = 0;
-    for (std::size_t k = 1; k < lines.size(); ++k) {
+    for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
         const double speed = std::strtod(SplitAt(lines[k], ",")[0].c_str(), nullptr);
         EXPECT_GT(speed, previous) << lines[k];
         previous = speed;

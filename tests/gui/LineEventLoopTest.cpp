@@ -216,7 +216,7 @@ void LineEventLoopTest::newWithChangesAsksAndDiscardStartsAfresh()
     script.Add({QStringLiteral("a new line"),
                 [] { return !QApplication::activeModalWidget() && Window()->Path().isEmpty(); },
                 [&script] {
-                    if (WriteLineText(Window()->Line()) != WriteLineText(DefaultLine()) || Window()->Modified())
+                    if (WriteLineText(Window()->Line()) != WriteLineText(NewLine()) || Window()->Modified())
                         script.Fail(QStringLiteral("New did not give the new line"));
                     Window()->close();
                 }});
@@ -263,7 +263,7 @@ void LineEventLoopTest::anUnreadableFileAtStartUpSaysWhyAndTheWindowOpens()
     script.Add({QStringLiteral("the window with a new line"),
                 [] { return !QApplication::activeModalWidget() && Window(); },
                 [&script] {
-                    if (!Window()->Path().isEmpty() || WriteLineText(Window()->Line()) != WriteLineText(DefaultLine()))
+                    if (!Window()->Path().isEmpty() || WriteLineText(Window()->Line()) != WriteLineText(NewLine()))
                         script.Fail(QStringLiteral("not the new line"));
                     Window()->close();
                 }});

@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     Units, UnitRefusals,
     ::testing::Values(
         RefusalCase{"UnitOfAnotherQuantity", "2 kg", TQuantityKind::Length,
-                    "expected a length in m, cm or mm, found \"kg\""},
+                    "expected a length in m, cm, mm or \u00B5m, found \"kg\""},
         RefusalCase{"NoUnit", "2", TQuantityKind::Speed, "expected a speed in m/s, m/min or cm/s: \"2\" has no unit"},
         RefusalCase{"NoNumber", "fast", TQuantityKind::Speed,
                     "expected a speed in m/s, m/min or cm/s: a number, then its unit, found \"fast\""},
         RefusalCase{"Infinite", "inf m", TQuantityKind::Length,
-                    "expected a length in m, cm or mm: a number, then its unit, found \"inf m\""},
+                    "expected a length in m, cm, mm or \u00B5m: a number, then its unit, found \"inf m\""},
         RefusalCase{"CalorieOfTheWrongQuantity", "0.4 cal/(g \u00B0C)", TQuantityKind::Conductivity,
                     "expected a thermal conductivity in W/(m K) or cal/(s cm \u00B0C), found \"cal/(g \xC2\xB0"
                     "C)\""}),
@@ -152,7 +152,7 @@ TEST(UnitReadings, TakeABareNumberWhereTheCallerDoes)
     EXPECT_EQ(ReadQuantity("28", TQuantityKind::Temperature).Error,
               "expected a temperature in K or \u00B0C: \"28\" has no unit");
     EXPECT_EQ(ReadQuantity("inf", TQuantityKind::Length, TBareNumber::InNumberUnit).Error,
-              "expected a length in m, cm or mm: a number, then its unit, found \"inf\"");
+              "expected a length in m, cm, mm or \u00B5m: a number, then its unit, found \"inf\"");
     EXPECT_EQ(Units::Trimmed(" \t a b\t "), "a b");
 }
 

@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "zone.2.length",
                       17,
                       1,
-                      "zone 2 has no \"length\": expected a length in m, cm or mm"},
+                      "zone 2 has no \"length\": expected a length in m, cm, mm or \u00B5m"},
         MalformedCase{"MissingTable",
                       {{"[material]\ndensity = 1050\nspecific_heat = 1675\nconductivity = 0.1465\n", ""}},
                       "material",
@@ -380,13 +380,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "expected [[zone]] tables, one for each zone, found a single table [zone]: write [[zone]] above "
                       "each zone"},
         // values
-        MalformedCase{"WrongType",
-                      {{"diameter = \"0.142 mm\"", "diameter = true"}},
-                      "wire.diameter",
-                      2,
-                      12,
-                      "[wire] diameter: expected a length, as a number in m or a string with its unit (m, cm or mm), "
-                      "found a boolean"},
+        MalformedCase{
+            "WrongType",
+            {{"diameter = \"0.142 mm\"", "diameter = true"}},
+            "wire.diameter",
+            2,
+            12,
+            "[wire] diameter: expected a length, as a number in m or a string with its unit (m, cm, mm or \u00B5m), "
+            "found a boolean"},
         MalformedCase{"UnitOfAnotherQuantity",
                       {{SpeedLine, "speed = \"66 kg/m3\"\n"}},
                       "wire.speed",
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "zone.1.length",
                       13,
                       10,
-                      "zone 1 length: expected a length in m, cm or mm: \"0.5\" has no unit"},
+                      "zone 1 length: expected a length in m, cm, mm or \u00B5m: \"0.5\" has no unit"},
         MalformedCase{"NegativeCoefficient",
                       {{"heat_transfer_coefficient = 800", "heat_transfer_coefficient = -800"}},
                       "zone.2.heat_transfer_coefficient",

@@ -154,7 +154,7 @@ TEST_P(LineSweepRefusals, SayWhy)
 const std::string SweptKeys =
     "(wire.diameter, wire.initial_temperature, wire.speed, material.density, material.specific_heat, "
     "material.conductivity, zone.NAME.length, zone.NAME.heat_transfer_coefficient, zone.NAME.ambient_temperature, "
-    "solver.increment)";
+    "zone.NAME.emissivity, zone.NAME.surroundings_temperature, zone.NAME.air_speed, solver.increment)";
 const std::string CountRange = "COUNT must be a whole number from 1 to 10000";
 const std::string LogRange = "log: spacing needs FROM and TO above zero in a unit without offset";
 

@@ -12,6 +12,7 @@
 #include "report/LineFileEdit.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WholeFile.h"
+#include "ui/line/LineStartUp.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowFields.h"
 #include "ui/line/LineWindowUndo.h"
@@ -24,7 +25,7 @@ QSettings Settings() { return QSettings(QStringLiteral("Vorelda"), QStringLitera
 
 } // namespace
 
-TLineDocument::TLineDocument(QObject* parent) : QObject(parent), line_(DefaultLine())
+TLineDocument::TLineDocument(QObject* parent) : QObject(parent), line_(NewLine())
 {
     undoStack_ = new QUndoStack(this);
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this] { emit ModifiedChanged(); });
@@ -69,7 +70,7 @@ void TLineDocument::Replace(TLine line, const QString& path, const QString& orig
     emit Replaced();
 }
 
-void TLineDocument::New() { Replace(DefaultLine(), QString(), QString()); }
+void TLineDocument::New() { Replace(NewLine(), QString(), QString()); }
 
 void TLineDocument::Adopt(TLine line, const QString& origin) { Replace(std::move(line), QString(), origin); }
 

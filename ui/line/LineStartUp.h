@@ -6,7 +6,14 @@
 
 #include <QStringList>
 
+#include "line/Line.h"
+
 class QApplication;
+
+// The line File › New and a start without a file give: the main window's
+// defaults as one zone of air, each quantity in its SI unit (temperatures in
+// °C), to twelve significant digits.
+TLine NewLine();
 
 // Returns the status with which the message loop ended.
 int RunLineWindow(QApplication& application, const QStringList& files);

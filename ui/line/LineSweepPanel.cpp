@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/NumberText.h"
+#include "run/LineAnswerText.h"
 #include "ui/common/ChartView.h"
 #include "ui/line/BackgroundJob.h"
 #include "ui/line/LineDocument.h"
@@ -145,7 +146,19 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
     enableSecond(false);
     connect(secondCheck_, &QCheckBox::toggled, this, enableSecond);
 
+    answerCombo_ = new QComboBox(this);
+    answerCombo_->setObjectName(QStringLiteral("sweep.answer"));
+    // Cut short in the box, whole in its list, so that the bar keeps its room.
+    answerCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    answerCombo_->setMinimumContentsLength(14);
+    answerCombo_->setToolTip(QStringLiteral("What the colour map of two keys shows at each point; a fastest speed "
+                                            "or a shortest zone is solved at each point for the target"));
+    auto* answerCaption = new QLabel(QStringLiteral("&Map:"), this);
+    answerCaption->setBuddy(answerCombo_);
     QHBoxLayout* runLine = BuildRun();
+    runLine->insertWidget(2, answerCaption);
+    runLine->insertWidget(3, answerCombo_);
+    connect(answerCombo_, &QComboBox::currentIndexChanged, this, [this] { ShowSweep(); });
     QStackedWidget* views = BuildViews();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -170,8 +183,8 @@ void TLineSweepPanel::AddRange(QGridLayout* grid, int row, QWidget* first, TRang
     QLineEdit* to = range.To = new QLineEdit(this);
     from->setPlaceholderText(QStringLiteral("from"));
     to->setPlaceholderText(QStringLiteral("to"));
-    from->setToolTip(QStringLiteral("The first value: a number and its unit, or a number in SI (%1)")
-                         .arg(UnitText(NumberUnit(TQuantityKind::Temperature))));
+    from->setToolTip(QStringLiteral("The first value: a number and its unit, or a number alone in the unit the "
+                                    "line writes the key in"));
     to->setToolTip(QStringLiteral("The last value, in the unit of the first"));
     for (QLineEdit* edit : {from, to})
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0.00000 W/(m\u00B2\u00B7K)")) + 12);
@@ -233,8 +246,59 @@ QStackedWidget* TLineSweepPanel::BuildViews()
     return views_;
 }
 
+void TLineSweepPanel::FillAnswers()
+{
+    const TLine& line = document_.Line();
+    const QString keptText = answerCombo_->currentText();
+    answers_.clear();
+    QStringList items;
+    answers_.push_back({});
+    items << QStringLiteral("exit mean");
+    for (std::size_t zone = 0; zone < line.Zones.size(); ++zone) {
+        answers_.push_back({{TLineSweepAnswer::ZoneEndMean, static_cast<int>(zone)}, std::nullopt, 0});
+        items << QStringLiteral("mean at the end of %1").arg(Text(ZoneText(line, static_cast<int>(zone))));
+    }
+    answers_.push_back({{TLineSweepAnswer::TargetPosition, 0}, std::nullopt, 0});
+    items << QStringLiteral("where the mean reaches the target");
+    answers_.push_back({{TLineSweepAnswer::Solved, 0}, TLineUnknown::Speed, 0});
+    items << QStringLiteral("the fastest speed for the target");
+    for (std::size_t zone = 0; zone < line.Zones.size(); ++zone) {
+        answers_.push_back({{TLineSweepAnswer::Solved, 0}, TLineUnknown::ZoneLength, static_cast<int>(zone)});
+        items << QStringLiteral("the shortest %1 for the target").arg(Text(ZoneText(line, static_cast<int>(zone))));
+    }
+    const QSignalBlocker blocker(answerCombo_);
+    answerCombo_->clear();
+    answerCombo_->addItems(items);
+    const int same = static_cast<int>(items.indexOf(keptText));
+    answerCombo_->setCurrentIndex(same >= 0 ? same : 0);
+}
+
+TLineSweepMapping TLineSweepPanel::Mapping() const
+{
+    const int chosen = answerCombo_->currentIndex();
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= answers_.size())
+        return {};
+    return answers_[static_cast<std::size_t>(chosen)].Mapping;
+}
+
+std::optional<TLineSolveRequest> TLineSweepPanel::ChosenSolve(double target) const
+{
+    const int chosen = answerCombo_->currentIndex();
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= answers_.size())
+        return std::nullopt;
+    const TAnswerChoice& choice = answers_[static_cast<std::size_t>(chosen)];
+    if (!choice.Unknown)
+        return std::nullopt;
+    TLineSolveRequest solve;
+    solve.Unknown = *choice.Unknown;
+    solve.Zone = choice.Zone;
+    solve.Target = target;
+    return solve;
+}
+
 void TLineSweepPanel::FillKeys(bool refill)
 {
+    FillAnswers();
     const std::vector<std::string> keys = SweepKeys(document_.Line());
     for (const TRange& range : ranges_) {
         QComboBox* combo = range.Key;
@@ -288,6 +352,13 @@ bool TLineSweepPanel::Start()
     request.Target = target_();
     if (!ReadAxis(ranges_[0], request))
         return false;
+    if (const TLineSweepMapping mapping = Mapping(); mapping.Answer == TLineSweepAnswer::Solved) {
+        if (!request.Target) {
+            status_->setText(QStringLiteral("%1 needs a target").arg(answerCombo_->currentText()));
+            return false;
+        }
+        request.Solve = ChosenSolve(*request.Target);
+    }
     if (secondCheck_->isChecked()) {
         if (ranges_[1].Key->currentText() == ranges_[0].Key->currentText()) {
             status_->setText(QStringLiteral("The two keys must differ"));
@@ -343,6 +414,9 @@ void TLineSweepPanel::Finish(std::size_t delivered, std::size_t total)
     runButton_->setEnabled(true);
     cancelButton_->setEnabled(false);
     exportButton_->setEnabled(delivered > 0);
+    // The runs under way when a cancel came finish unshown; the bar ends at
+    // the points shown.
+    progress_->setValue(static_cast<int>(delivered));
     status_->setText(delivered < total ? QStringLiteral("Cancelled: %1 of %2 marches shown").arg(delivered).arg(total)
                                        : QStringLiteral("%1 marches").arg(total));
     chartTimer_.stop();
@@ -356,6 +430,7 @@ void TLineSweepPanel::Failed(const QString& reason)
     runButton_->setEnabled(true);
     cancelButton_->setEnabled(false);
     exportButton_->setEnabled(delivered > 0);
+    progress_->setValue(static_cast<int>(delivered));
     status_->setText(QStringLiteral("The sweep could not be worked out: %1 (%2 of %3 marches shown)")
                          .arg(reason)
                          .arg(delivered)
@@ -393,7 +468,7 @@ bool TLineSweepPanel::Running() const { return job_->Running(); }
 void TLineSweepPanel::ShowSweep()
 {
     if (sweep_.Request.Axes.size() > 1)
-        mapView_->SetMap(LineSweepMap(sweep_));
+        mapView_->SetMap(LineSweepMap(sweep_, Mapping()));
     else
         chartView_->SetChart(LineSweepChart(sweep_));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The line window's sweep: one key of the line over a range, or two over a
 // grid, every combination marched on every core, with progress and Cancel;
-// the exit temperatures as a chart, or the exit mean as a colour map, drawn
-// as the points come in (a few times a second, not at every point), and the
-// points as CSV.
+// the exit temperatures as a chart, or the answer chosen (the exit mean, a
+// zone's end, where the target is reached, a speed or length solved at each
+// point) as a colour map, drawn as the points come in (a few times a second,
+// not at every point), and the points as CSV.
 
 #include <QSize>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "plot/ChartExport.h"
 #include "ui/line/LineSweepView.h"
@@ -51,6 +53,9 @@ public:
     bool Running() const;
     // The sweep's points so far.
     const TLineSweepOutcome& Outcome() const { return sweep_; }
+    // The answer the map shows, as chosen; the sweep solves at each point
+    // when the choice is a solve.
+    TLineSweepMapping Mapping() const;
     // The chart or the map shown, as an SVG or PNG picture.
     bool WritePicture(const QString& name, ChartFormat format, QSize size, QString& reason) const;
 
@@ -76,6 +81,16 @@ private:
     void Finish(std::size_t delivered, std::size_t total);
     void Failed(const QString& reason);
     void ShowSweep();
+    void FillAnswers();
+    // The solve the chosen answer asks of each point, if it is one.
+    std::optional<TLineSolveRequest> ChosenSolve(double target) const;
+
+    // An answer the map may show; a solve's unknown where it is one.
+    struct TAnswerChoice {
+        TLineSweepMapping Mapping;
+        std::optional<TLineUnknown> Unknown;
+        int Zone = 0;
+    };
 
     TLineDocument& document_;
     std::function<std::optional<double>()> target_;
@@ -84,6 +99,8 @@ private:
     QTimer chartTimer_; // draws the points that came in since the last drawing
     std::array<TRange, 2> ranges_;
     QCheckBox* secondCheck_;
+    QComboBox* answerCombo_;
+    std::vector<TAnswerChoice> answers_;
     QPushButton* runButton_;
     QPushButton* cancelButton_;
     QPushButton* exportButton_;

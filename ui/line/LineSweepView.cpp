@@ -28,5 +28,7 @@ std::vector<std::string> LineSweepCsv(const TLineSweepOutcome& outcome)
     for (std::size_t index = 0; index < outcome.Points.size(); ++index)
         if (outcome.Points[index]) // a cancelled sweep's points not run are left out
             lines.push_back(LineSweepCsvRow(outcome.Request, index, *outcome.Points[index]));
+    if (lines.size() - 1 < outcome.Points.size())
+        lines.push_back(LineSweepCsvCancelled(outcome.Request, lines.size() - 1));
     return lines;
 }
