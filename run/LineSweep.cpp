@@ -173,6 +173,8 @@ bool SweepVaries(const TLineKey& key)
         return key.Form == TKeyForm::Property;
     case TLineTable::Solver:
         return key.ClassicOnly;
+    case TLineTable::Answers:
+        return false;
     case TLineTable::Wire:
     case TLineTable::Zone:
         break;
