@@ -6,6 +6,7 @@
 
 #include "calc/SpeedSearch.h"
 #include "line/Units.h"
+#include "platform/NumberText.h"
 #include "run/LineAnswerText.h"
 
 namespace {
@@ -13,11 +14,13 @@ namespace {
 const char* const MarchFailed = "The line's march failed: ";
 
 // The exact series at each row of the march, and along the chart; a fault
-// of the series is the reply's, not the march's.
-void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, TLineReply& reply)
+// of the series is the reply's, not the march's. Cancelled, what it found is
+// incomplete: the caller drops it.
+void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, TLineReply& reply,
+              const std::atomic<bool>* cancel)
 {
     try {
-        TLineExact exact(line);
+        TLineExact exact(line, cancel);
         if (request.Rows) {
             std::vector<double> z;
             z.reserve(reply.Result.Rows.size());
@@ -25,7 +28,7 @@ void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, 
                 z.push_back(row.Z);
             reply.ExactRows = LineExactAlongPath(z, exact);
         }
-        if (request.Curves) {
+        if (request.Curves && !exact.Cancelled()) {
             const std::vector<double> z = ExactCurvePositions(line);
             const std::vector<TLineExactValues> values = LineExactAlongPath(z, exact);
             for (std::size_t k = 0; k < z.size(); ++k) {
@@ -61,6 +64,23 @@ void AddTexts(const TLine& line, const TLineQuery& query, char symbol, TLineRepl
     for (const TLineQuantity quantity : LineQuantities)
         reply.CrossingTexts.push_back(LineCrossingText(line, quantity, *query.Target,
                                                        reply.Crossings[static_cast<std::size_t>(quantity)], symbol));
+}
+
+// A solve refused before any march: the target lies beyond limit, the
+// bound of the temperatures the wire can take in the zones that count.
+std::string UnreachableText(const TLine& line, const TLineSolveRequest& request, double limit, char symbol)
+{
+    const std::string celsius = std::string(" ") + Units::CelsiusText;
+    const bool speed = request.Unknown == TLineUnknown::Speed;
+    const bool cooling = request.Target < limit;
+    const std::string where = speed ? std::string(" within the line at any speed")
+                                    : " by the end of " + ZoneText(line, request.Zone) + " at any length";
+    return std::string("the ") + LineQuantityName(request.Quantity) + " cannot reach " +
+           ShortestText(request.Target, symbol) + celsius + where + ": it stays " +
+           (cooling ? "at or above " : "at or below ") + ShortestText(limit, symbol) + celsius + ", the " +
+           (cooling ? "lowest" : "highest") +
+           " of its initial temperature and the ambient and surroundings temperatures of the zones" +
+           (speed ? "" : " up to it") + "; no march was run";
 }
 
 } // namespace
@@ -110,7 +130,7 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
                               "constant coefficient, and " +
                               *reply.NoExact;
     if (exactAsked && !reply.NoExact && !cancelled())
-        AddExact(line, query.Exact, symbol, reply);
+        AddExact(line, query.Exact, symbol, reply, cancel);
     reply.Cancelled = cancelled();
     return reply;
 }
@@ -148,7 +168,8 @@ TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& re
         reply.Solve.Outcome = TLineSolveOutcome::MarchFailed;
         reply.Fault = fault.what();
     }
-    reply.Text = LineSolveText(line, request, reply.Solve, symbol);
+    reply.Text = reply.Solve.Unreachable ? UnreachableText(line, request, *reply.Solve.Unreachable, symbol)
+                                         : LineSolveText(line, request, reply.Solve, symbol);
     reply.Shown = SolvedValueAsShown(request, reply.Solve);
     return reply;
 }
