@@ -173,3 +173,35 @@ TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& re
     reply.Shown = SolvedValueAsShown(request, reply.Solve);
     return reply;
 }
+
+std::string UnusualValueText(const TLineKey& key, const TQuantity& value, char symbol)
+{
+    if (!Unusual(key, value))
+        return {};
+    std::string noun = std::string(key.Table == TLineTable::Zone ? "zone " : "") + key.Caption;
+    std::transform(noun.begin(), noun.end(), noun.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const TUnit& bare = NumberUnit(key.Kind);
+    std::string text = QuantityText(value, symbol) + ": an unusual " + noun + " (above " +
+                       QuantityText(QuantityFromSi(key.UsualMost, key.Kind), symbol) + ")";
+    if (value.Unit == &bare)
+        text += "; a bare number is read in " + UnitDisplayText(bare);
+    return text;
+}
+
+std::vector<std::string> UnusualValueTexts(const TLine& line, char symbol)
+{
+    std::vector<std::string> texts;
+    for (const TLineKey& key : LineKeys()) {
+        const std::size_t zones = key.Table == TLineTable::Zone ? line.Zones.size() : 1;
+        for (std::size_t zone = 0; zone < zones; ++zone) {
+            const TQuantity* value = QuantityOf(key, line, zone);
+            const std::string text = value ? UnusualValueText(key, *value, symbol) : std::string();
+            if (text.empty())
+                continue;
+            texts.push_back(key.Table == TLineTable::Zone ? ZoneText(line, static_cast<int>(zone)) + ": " + text
+                                                          : text);
+        }
+    }
+    return texts;
+}
