@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "calc/Target.h"
+#include "line/MarchPhysics.h"
 
 namespace {
 
@@ -17,6 +18,33 @@ TQuantity& Unknown(TLine& line, const TLineSolveRequest& request)
     if (request.Unknown == TLineUnknown::Speed)
         return line.Wire.Speed;
     return line.Zones[static_cast<std::size_t>(request.Zone)].Length;
+}
+
+// Every temperature of the section stays between the initial temperature
+// and the ambients and surroundings it has met (heat flows only down
+// them): a target beyond the farthest of those, over the zones that count,
+// is never reached. That farthest, else nothing.
+std::optional<double> UnreachableLimit(const TLine& line, const TLineSolveRequest& request)
+{
+    const double initial = Celsius(line.Wire.InitialTemperature);
+    const std::size_t counted = request.Unknown == TLineUnknown::Speed
+                                    ? line.Zones.size()
+                                    : std::min(line.Zones.size(), static_cast<std::size_t>(request.Zone) + 1);
+    if (request.Target == initial || counted == 0)
+        return std::nullopt;
+    const bool cooling = request.Target < initial;
+    double farthest = initial;
+    for (std::size_t k = 0; k < counted; ++k) {
+        const TZone& zone = line.Zones[k];
+        const TQuantity& surroundings =
+            zone.SurroundingsTemperature ? *zone.SurroundingsTemperature : zone.AmbientTemperature;
+        for (const TQuantity* temperature : {&zone.AmbientTemperature, &surroundings}) {
+            const double value = Celsius(*temperature);
+            farthest = cooling ? std::min(farthest, value) : std::max(farthest, value);
+        }
+    }
+    const bool beyond = cooling ? request.Target < farthest : request.Target > farthest;
+    return beyond ? std::optional(farthest) : std::nullopt;
 }
 
 } // namespace
@@ -157,6 +185,12 @@ private:
 
 std::optional<TLineSolver::Probe> TLineSolver::ProbeAt(double value)
 {
+    // The classic scheme's march reads no flag: a probe is not begun once it is set.
+    if (cancel_ && cancel_->load()) {
+        solve_.Outcome = TLineSolveOutcome::Cancelled;
+        solve_.Value = value;
+        return std::nullopt;
+    }
     Unknown(line_, request_) = QuantityFromSi(value, kind_);
     const TLineResult result = MarchLine(line_, cancel_);
     ++solve_.Runs;
@@ -238,6 +272,12 @@ void TLineSolver::Bisect()
 
 TLineSolve TLineSolver::Solve()
 {
+    solve_.Unreachable = UnreachableLimit(line_, request_);
+    if (solve_.Unreachable) {
+        solve_.Outcome = TLineSolveOutcome::NeverReached;
+        solve_.Value = Unknown(line_, request_).Si;
+        return solve_;
+    }
     if (Bracket())
         Bisect();
     return solve_;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct TLineSolve {
     double LargestError = 0.0; // of the march at Value, C
     int Runs = 0;              // probes, each one whole answered march
     int Marches = 0;           // marches over all probes, the error control's included
+    // The target lies beyond every temperature the wire can take in the
+    // zones that count (NeverReached, no probe run): the bound it passes,
+    // °C, the lowest of the initial temperature and those zones' ambient and
+    // surroundings temperatures for a target below the initial one, the
+    // highest for one above.
+    std::optional<double> Unreachable;
 };
 
 // How far the probes go from the line's own value, up or down: 2^40 either way.
@@ -80,7 +87,9 @@ inline constexpr int LineSolveDoublings = 40;
 // The speed (zone lengths fixed) at which quantity reaches target within the
 // line, or the length of a zone at which it reaches target by that zone's
 // end: from the line's own value, doubled or halved until one probe reaches
-// and the next does not, then bisected on whole marches. The line must have
+// and the next does not, then bisected on whole marches. A target that no
+// zone up to the one that counts (every zone for the speed) can bring the
+// wire to is refused before any march (Unreachable). The line must have
 // passed CheckLine.
 TLineSolve SolveLine(const TLine& line, const TLineSolveRequest& request, const std::atomic<bool>* cancel = nullptr);
 

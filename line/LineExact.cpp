@@ -211,7 +211,7 @@ bool TLineExact::EnsureTerms(Zone& zone, int count)
     const int have = static_cast<int>(zone.Terms.size());
     if (count <= have)
         return true;
-    if (zone.Finite)
+    if (zone.Finite || Cancelled())
         return false;
     // Roots come from the first each time: doubling keeps that within twice
     // the work of the last set.
@@ -221,6 +221,10 @@ bool TLineExact::EnsureTerms(Zone& zone, int count)
     const std::vector<double> roots = Roots(zone.Biot, have + 1, target);
     zone.Terms.reserve(static_cast<std::size_t>(target));
     for (const double root : roots) {
+        // A coefficient projects every incoming term: thousands of roots
+        // may take a second or more.
+        if (Cancelled())
+            return false;
         Term term = MakeTerm(zone.Biot, root);
         term.Coefficient = Coefficient(zone, zone.Terms.size(), term);
         zone.Terms.push_back(term);
@@ -240,7 +244,7 @@ void TLineExact::ReserveFor(Zone& zone, long double fourier)
     EnsureTerms(zone, terms < zone.MaxTerms ? static_cast<int>(terms) : zone.MaxTerms);
 }
 
-TLineExact::TLineExact(const TLine& line)
+TLineExact::TLineExact(const TLine& line, const std::atomic<bool>* cancel) : cancel_(cancel)
 {
     if (const std::optional<TLineProblem> problem = CheckLine(line))
         throw std::invalid_argument(problem->Key + ": " + problem->Message);
@@ -456,6 +460,7 @@ std::vector<TLineExactValues> LineExactAlongPath(std::span<const double> z, TLin
         exact.ReserveFor(zone, exact.FourierIn(zone, z[rows.back()]));
         bool failed = false;
         for (const std::size_t row : rows) {
+            failed = failed || exact.Cancelled();
             if (failed) {
                 values[row] = TLineExactValues{0.0, 0.0, 0.0, zone.MaxTerms, false};
                 continue;

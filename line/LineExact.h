@@ -7,6 +7,7 @@
 // is SI: z in m, temperatures in K.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -39,10 +40,14 @@ struct TLineExactValues {
 // single-zone reason: within about Fo = 4e-9 of the zone's start a sum
 // would need more, and is reported unsettled. It computes roots and
 // projected coefficients as sums need them and keeps them, so one object is
-// meant for one thread.
+// meant for one thread. Once cancel is set (from any thread) no more roots
+// or projections are worked out: every sum from then on is unsettled, and
+// the object is good for nothing but to be dropped.
 class TLineExact {
 public:
-    explicit TLineExact(const TLine& line);
+    explicit TLineExact(const TLine& line, const std::atomic<bool>* cancel = nullptr);
+
+    bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
     double Length() const; // m, the last zone's end
     // The Biot number h R / k of zone index (from 0).
@@ -106,6 +111,7 @@ private:
     double initial_;              // K
     long double fourierPerMetre_; // k / (rho c v R^2), 1/m
     std::vector<Zone> zones_;
+    const std::atomic<bool>* cancel_;
 };
 
 // The exact values at each z of a path (m, each within the line), each
@@ -113,5 +119,6 @@ private:
 // terms the nearer it is to the zone's start, so once one does not settle
 // none nearer in that zone does, and those are returned unsettled (Converged
 // false, Terms the zone's cap, temperatures 0) without being tried. That
-// bounds the work of a whole table to one failed sum per zone.
+// bounds the work of a whole table to one failed sum per zone. Once exact is
+// cancelled the rows not yet summed are returned unsettled.
 std::vector<TLineExactValues> LineExactAlongPath(std::span<const double> z, TLineExact& exact);

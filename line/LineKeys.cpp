@@ -90,6 +90,7 @@ constexpr TLineKey Keys[] = {
      .Range = Positive,
      .Required = true,
      .SweepListed = true,
+     .UsualMost = 1.0,
      .Caption = "Diameter",
      .Help = "The wire's diameter",
      .Quantity = InMember<&TWire::Diameter>()},
@@ -108,6 +109,7 @@ constexpr TLineKey Keys[] = {
      .Range = Positive,
      .Required = true,
      .SweepListed = true,
+     .UsualMost = 100.0,
      .Caption = "Speed",
      .Help = "The line speed",
      .Quantity = InMember<&TWire::Speed>()},
@@ -183,6 +185,7 @@ constexpr TLineKey Keys[] = {
      .Range = Positive,
      .Required = true,
      .SweepListed = true,
+     .UsualMost = 1e4,
      .Caption = "Length",
      .Help = "The zone's length along the line",
      .Quantity = InMember<&TZone::Length>()},
@@ -392,3 +395,5 @@ TQuantity* QuantityOf(const TLineKey& key, TLine& line, std::size_t zone)
 {
     return key.Quantity.Write ? key.Quantity.Write(line, zone, key.Kind) : nullptr;
 }
+
+bool Unusual(const TLineKey& key, const TQuantity& value) { return key.UsualMost > 0.0 && value.Si > key.UsualMost; }

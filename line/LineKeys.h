@@ -68,10 +68,14 @@ struct TLineKey {
     TKeyForm Form = TKeyForm::Quantity;
     TQuantityKind Kind = TQuantityKind::Length; // of the value (a property's constant); Length where none
     TRange Range = TRange::None;
-    bool Required = false;      // the file must give it (a material's properties unless a library material does)
-    bool ClassicOnly = false;   // read by the classic scheme alone, and checked only when it runs
-    bool UnsetAtZero = false;   // always held, 0 while the file gives none, and then not written
-    bool SweepListed = false;   // named where the sweeps list the keys they vary
+    bool Required = false;    // the file must give it (a material's properties unless a library material does)
+    bool ClassicOnly = false; // read by the classic scheme alone, and checked only when it runs
+    bool UnsetAtZero = false; // always held, 0 while the file gives none, and then not written
+    bool SweepListed = false; // named where the sweeps list the keys they vary
+    // SI: a value above it lies far outside what lines of this kind take,
+    // and is shown with a warning (a bare number read in the SI unit, say);
+    // 0 for none.
+    double UsualMost = 0.0;
     const char* Caption = "";   // as a field or a column of the window shows it
     const char* Help = "";      // the field's or the column's tool tip
     TQuantityAccess Quantity;   // for a key whose value is a quantity
@@ -108,6 +112,9 @@ std::optional<TKeyInLine> FindLineKey(const TLine& line, std::string_view dotted
 // absent or for a key that is no quantity), the other makes it present.
 const TQuantity* QuantityOf(const TLineKey& key, const TLine& line, std::size_t zone = 0);
 TQuantity* QuantityOf(const TLineKey& key, TLine& line, std::size_t zone = 0);
+
+// Whether value lies above the key's UsualMost.
+bool Unusual(const TLineKey& key, const TQuantity& value);
 
 // The layers the classic scheme takes.
 inline constexpr int FewestLayers = 3;

@@ -69,7 +69,9 @@ void CloseBalance(TZoneBalance& balance, double enthalpy, double& zoneStartEntha
 }
 
 // One interval's steps, the first two implicit half-steps where a zone
-// starts; false where cancelled.
+// starts; false where cancelled. The flag is read before every step: an
+// interval may hold only a few dozen steps, each of milliseconds on a fine
+// grid, and a relaxed load costs nothing beside a step.
 template <class Stepper>
 bool StepInterval(Stepper& stepper, TLineResult& result, const TReportPoint& from, const TReportPoint& to,
                   std::int64_t steps, bool zoneStarts, TMarchKind kind, const std::atomic<bool>* cancel)
@@ -77,7 +79,7 @@ bool StepInterval(Stepper& stepper, TLineResult& result, const TReportPoint& fro
     const double length = to.Z - from.Z;
     TZoneBalance& balance = result.Zones[static_cast<std::size_t>(to.Zone)];
     for (std::int64_t k = 1; k <= steps; ++k) {
-        if ((k & 255) == 0 && Cancelled(cancel))
+        if (Cancelled(cancel))
             return false;
         if (kind.Damped || (k == 1 && zoneStarts)) {
             stepper.Step(false, balance);

@@ -9,6 +9,6 @@
 #include "line/GridMarch.h"
 
 // A row at every point; grid.Steps[s] steps from points[s] to points[s + 1].
-// Error left 0. Setting cancel stops between steps (Outcome Cancelled).
+// Error left 0. Setting cancel stops before the next step (Outcome Cancelled).
 TLineResult MarchOnGrid(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
                         TMarchKind kind, const std::atomic<bool>* cancel = nullptr);

@@ -6,6 +6,7 @@
 
 #include "calc/SpeedSearch.h"
 #include "line/Units.h"
+#include "platform/NumberText.h"
 #include "run/LineAnswerText.h"
 #include "run/LineSweep.h"
 
@@ -14,11 +15,13 @@ namespace {
 const char* const MarchFailed = "The line's march failed: ";
 
 // The exact series at each row of the march, and along the chart; a fault
-// of the series is the reply's, not the march's.
-void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, TLineReply& reply)
+// of the series is the reply's, not the march's. Cancelled, what it found is
+// incomplete: the caller drops it.
+void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, TLineReply& reply,
+              const std::atomic<bool>* cancel)
 {
     try {
-        TLineExact exact(line);
+        TLineExact exact(line, cancel);
         if (request.Rows) {
             std::vector<double> z;
             z.reserve(reply.Result.Rows.size());
@@ -26,7 +29,7 @@ void AddExact(const TLine& line, const TLineExactRequest& request, char symbol, 
                 z.push_back(row.Z);
             reply.ExactRows = LineExactAlongPath(z, exact);
         }
-        if (request.Curves) {
+        if (request.Curves && !exact.Cancelled()) {
             const std::vector<double> z = ExactCurvePositions(line);
             const std::vector<TLineExactValues> values = LineExactAlongPath(z, exact);
             for (std::size_t k = 0; k < z.size(); ++k) {
@@ -62,6 +65,23 @@ void AddTexts(const TLine& line, const TLineQuery& query, char symbol, TLineRepl
     for (const TLineQuantity quantity : LineQuantities)
         reply.CrossingTexts.push_back(LineCrossingText(line, quantity, *query.Target,
                                                        reply.Crossings[static_cast<std::size_t>(quantity)], symbol));
+}
+
+// A solve refused before any march: the target lies beyond limit, the
+// bound of the temperatures the wire can take in the zones that count.
+std::string UnreachableText(const TLine& line, const TLineSolveRequest& request, double limit, char symbol)
+{
+    const std::string celsius = std::string(" ") + Units::CelsiusText;
+    const bool speed = request.Unknown == TLineUnknown::Speed;
+    const bool cooling = request.Target < limit;
+    const std::string where = speed ? std::string(" within the line at any speed")
+                                    : " by the end of " + ZoneText(line, request.Zone) + " at any length";
+    return std::string("the ") + LineQuantityName(request.Quantity) + " cannot reach " +
+           ShortestText(request.Target, symbol) + celsius + where + ": it stays " +
+           (cooling ? "at or above " : "at or below ") + ShortestText(limit, symbol) + celsius + ", the " +
+           (cooling ? "lowest" : "highest") +
+           " of its initial temperature and the ambient and surroundings temperatures of the zones" +
+           (speed ? "" : " up to it") + "; no march was run";
 }
 
 } // namespace
@@ -111,7 +131,7 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
                               "constant coefficient, and " +
                               *reply.NoExact;
     if (exactAsked && !reply.NoExact && !cancelled())
-        AddExact(line, query.Exact, symbol, reply);
+        AddExact(line, query.Exact, symbol, reply, cancel);
     reply.Cancelled = cancelled();
     return reply;
 }
@@ -153,7 +173,40 @@ TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& re
         reply.Solve.Outcome = TLineSolveOutcome::MarchFailed;
         reply.Fault = fault.what();
     }
-    reply.Text = LineSolveText(line, request, reply.Solve, symbol);
+    reply.Text = reply.Solve.Unreachable ? UnreachableText(line, request, *reply.Solve.Unreachable, symbol)
+                                         : LineSolveText(line, request, reply.Solve, symbol);
     reply.Shown = SolvedValueAsShown(request, reply.Solve, LineSpeedUnit(line));
     return reply;
+}
+
+std::string UnusualValueText(const TLineKey& key, const TQuantity& value, char symbol)
+{
+    if (!Unusual(key, value))
+        return {};
+    std::string noun = std::string(key.Table == TLineTable::Zone ? "zone " : "") + key.Caption;
+    std::transform(noun.begin(), noun.end(), noun.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const TUnit& bare = NumberUnit(key.Kind);
+    std::string text = QuantityText(value, symbol) + ": an unusual " + noun + " (above " +
+                       QuantityText(QuantityFromSi(key.UsualMost, key.Kind), symbol) + ")";
+    if (value.Unit == &bare)
+        text += "; a bare number is read in " + UnitDisplayText(bare);
+    return text;
+}
+
+std::vector<std::string> UnusualValueTexts(const TLine& line, char symbol)
+{
+    std::vector<std::string> texts;
+    for (const TLineKey& key : LineKeys()) {
+        const std::size_t zones = key.Table == TLineTable::Zone ? line.Zones.size() : 1;
+        for (std::size_t zone = 0; zone < zones; ++zone) {
+            const TQuantity* value = QuantityOf(key, line, zone);
+            const std::string text = value ? UnusualValueText(key, *value, symbol) : std::string();
+            if (text.empty())
+                continue;
+            texts.push_back(key.Table == TLineTable::Zone ? ZoneText(line, static_cast<int>(zone)) + ": " + text
+                                                          : text);
+        }
+    }
+    return texts;
 }

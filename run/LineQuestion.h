@@ -15,6 +15,7 @@
 #include "line/Line.h"
 #include "line/LineAnswers.h"
 #include "line/LineExact.h"
+#include "line/LineKeys.h"
 #include "line/LineMarch.h"
 
 // A curve for the chart: (z in m, temperature in °C), z ascending.
@@ -106,3 +107,12 @@ struct TLineSolveReply {
 // SolveLine on line (which passed CheckLine), with its text and its value as shown.
 TLineSolveReply SolveLineQuestion(const TLine& line, const TLineSolveRequest& request, char decimalSymbol,
                                   const std::atomic<bool>* cancel = nullptr);
+
+// The warning of a value far outside what lines of its kind take (Unusual,
+// the key's UsualMost): "8 m: an unusual diameter (above 1 m); a bare
+// number is read in m", the last part where the value is in its number
+// unit. Empty for a usual value.
+std::string UnusualValueText(const TLineKey& key, const TQuantity& value, char decimalSymbol);
+// Those of every quantity of line, a zone's led by the zone ("zone 2
+// \"trough\": ...").
+std::vector<std::string> UnusualValueTexts(const TLine& line, char decimalSymbol);

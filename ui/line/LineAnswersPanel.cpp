@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowAnswers.h"
 #include "ui/line/LineWindowFields.h"
@@ -36,7 +36,19 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     targetLine->addWidget(targetCaption);
     targetLine->addWidget(targetEdit_);
     targetLine->addWidget(targetSign_);
+    // No steps to count: the error control does not know its marches ahead.
+    busy_ = Named(new QProgressBar(this), LinePart::AnswersBusy);
+    busy_->setRange(0, 0);
+    busy_->setTextVisible(false);
+    busy_->setMaximumWidth(80);
+    QSizePolicy keep = busy_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    busy_->setSizePolicy(keep);
+    busy_->hide();
+    workingTick_.setInterval(AnswersBusyAfterMs);
+    connect(&workingTick_, &QTimer::timeout, this, [this] { ShowWorking(); });
     targetLine->addSpacing(12);
+    targetLine->addWidget(busy_);
     targetLine->addWidget(statusLabel_, 1);
     layout->addLayout(targetLine);
     connect(targetEdit_, &QLineEdit::textEdited, this, [this] {
@@ -100,6 +112,10 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
 {
     // The target's answers first: with a target, they are what was asked.
     QStringList lines;
+    // A value far outside the usual is most often a slip (a bare number read
+    // in metres): said before the answers it gave.
+    for (const std::string& line : answers.Unusual)
+        lines << QStringLiteral("warning: ") + Text(line);
     for (const std::string& line : answers.Crossings)
         lines << Text(line);
     lines << Text(answers.Accuracy);
@@ -116,10 +132,17 @@ void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool ans
     palette.setColor(QPalette::WindowText,
                      reason.isEmpty() ? QApplication::palette().color(QPalette::WindowText) : QColor(0xB0, 0x00, 0x00));
     statusLabel_->setPalette(palette);
+    if (working && !workingTick_.isActive()) {
+        working_.start();
+        workingTick_.start();
+    } else if (!working) {
+        workingTick_.stop();
+        busy_->hide();
+    }
     if (!reason.isEmpty())
         statusLabel_->setText(QStringLiteral("Stale: ") + reason);
     else if (working)
-        statusLabel_->setText(QStringLiteral("Working…"));
+        ShowWorking();
     else
         statusLabel_->setText(answered ? QStringLiteral("Up to date") : QString());
     statusLabel_->setToolTip(statusLabel_->text());
@@ -130,3 +153,20 @@ void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool ans
 }
 
 QString TLineAnswersPanel::Shown() const { return answersText_->toPlainText(); }
+
+bool TLineAnswersPanel::Busy() const { return busy_->isVisible(); }
+
+void TLineAnswersPanel::ShowWorking()
+{
+    const qint64 elapsed = working_.elapsed();
+    if (elapsed < AnswersBusyAfterMs) {
+        statusLabel_->setText(QStringLiteral("Working…"));
+        return;
+    }
+    busy_->show();
+    // A stale reason stays in the status; the bar alone says the answers are still on their way.
+    if (statusLabel_->text().startsWith(QStringLiteral("Stale: ")))
+        return;
+    statusLabel_->setText(QStringLiteral("Working… %1 s").arg((elapsed + 500) / 1000));
+    statusLabel_->setToolTip(statusLabel_->text());
+}

@@ -1,19 +1,32 @@
 #pragma once
 // The line window's answers: the target temperature, whether the answers
 // shown are those of the line as it stands (and why not), and the answers'
-// texts, the target's crossings first.
+// texts, the target's crossings first; while new answers take long, a busy
+// bar and the time they have taken.
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
 #include "line/Units.h"
+#include "ui/line/LineParts.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 struct TLineAnswers;
+
+namespace LinePart {
+// Beside the answers' status while new answers take long.
+inline const TLinePart<QProgressBar> AnswersBusy{"answers.busy"};
+} // namespace LinePart
+
+// New answers that take longer than this show the busy bar and the time so far.
+inline constexpr int AnswersBusyAfterMs = 500;
 
 class TLineAnswersPanel final : public QWidget {
     Q_OBJECT
@@ -34,6 +47,8 @@ public:
     // working: new answers are on their way; answered: there are answers.
     void ShowStatus(const QString& reason, bool working, bool answered);
     QString Shown() const;
+    // The busy bar is showing.
+    bool Busy() const;
 
 signals:
     void TargetEdited();
@@ -41,6 +56,12 @@ signals:
 private:
     QLineEdit* targetEdit_;
     QLabel* targetSign_;
+    void ShowWorking();
+
     QLabel* statusLabel_;
+    QProgressBar* busy_;
     QPlainTextEdit* answersText_;
+    // Since new answers were first on their way; ticks while they are.
+    QElapsedTimer working_;
+    QTimer workingTick_;
 };

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "line/MaterialLibrary.h"
+#include "run/LineQuestion.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
@@ -87,6 +88,11 @@ struct TLineInputsPanel::QuantityField {
     std::optional<TQuantity> Shown;
     QString Error;       // why the text typed cannot be used
     QString LineProblem; // CheckLine's problem of this key
+    QString Unusual;     // the value is far outside the usual (UnusualValueText)
+
+    // What the sign beside the field says: the first of the three there is.
+    QString Warning() const { return !Error.isEmpty() ? Error : !LineProblem.isEmpty() ? LineProblem : Unusual; }
+    void NoteValue(const TQuantity& value) { Unusual = Text(UnusualValueText(*Row, value, '.')); }
 };
 
 TLineInputsPanel::TLineInputsPanel(TLineDocument& document, QWidget* parent) : QWidget(parent), document_(document)
@@ -303,7 +309,8 @@ void TLineInputsPanel::ShowFields(bool units)
             field->Error.clear();
         }
         field->Shown = *quantity;
-        SetWarning(field->Sign, !field->Error.isEmpty() ? field->Error : field->LineProblem);
+        field->NoteValue(*quantity);
+        SetWarning(field->Sign, field->Warning());
         MarkEdit(field->Edit, !field->Error.isEmpty() || !field->LineProblem.isEmpty());
     }
 }
@@ -367,7 +374,8 @@ void TLineInputsPanel::FieldEdited(QuantityField& field)
     }
     const bool wasUnread = !field.Error.isEmpty();
     field.Error.clear();
-    SetWarning(field.Sign, field.LineProblem);
+    field.NoteValue(*reading.Quantity);
+    SetWarning(field.Sign, field.Warning());
     MarkEdit(field.Edit, !field.LineProblem.isEmpty());
     TLine line = document_.Line();
     const TQuantity* now = QuantityOf(*field.Row, std::as_const(line));
@@ -410,9 +418,8 @@ void TLineInputsPanel::MarkProblem(const std::optional<TLineProblem>& problem)
 {
     for (auto& field : fields_) {
         field->LineProblem = problem && problem->Key == field->Key ? Text(problem->Message) : QString();
-        const QString why = !field->Error.isEmpty() ? field->Error : field->LineProblem;
-        SetWarning(field->Sign, why);
-        MarkEdit(field->Edit, !why.isEmpty());
+        SetWarning(field->Sign, field->Warning());
+        MarkEdit(field->Edit, !field->Error.isEmpty() || !field->LineProblem.isEmpty());
     }
     if (!toleranceUnread_) {
         const bool tolerance = problem && problem->Key == DottedKey(ToleranceKey());

@@ -35,6 +35,7 @@ TLineAnswers AnswerLineQuestion(const TLineQuestion& question, const std::atomic
     answers.Accuracy = std::move(reply.Accuracy);
     answers.ZoneEnds = std::move(reply.ZoneEnds);
     answers.Crossings = std::move(reply.CrossingTexts);
+    answers.Unusual = UnusualValueTexts(answers.Line, Symbol);
     answers.Result = std::move(reply.Result);
     return answers;
 }

@@ -36,6 +36,8 @@ struct TLineAnswers {
     std::string Accuracy;
     std::vector<std::string> ZoneEnds;
     std::vector<std::string> Crossings; // mean, axis, surface, with a target
+    // The values far outside what lines take, each with why (UnusualValueTexts).
+    std::vector<std::string> Unusual;
     // The march failed (a floating-point fault of the classic scheme, too
     // many rows): why; nothing else is set then.
     std::string Failure;
