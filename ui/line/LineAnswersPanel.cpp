@@ -7,12 +7,17 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextDocument>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowAnswers.h"
 #include "ui/line/LineWindowFields.h"
+#include "ui/line/LineWindowUndo.h"
 
 TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
 {
@@ -39,13 +44,7 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     targetLine->addSpacing(12);
     targetLine->addWidget(statusLabel_, 1);
     layout->addLayout(targetLine);
-    connect(targetEdit_, &QLineEdit::textEdited, this, [this] {
-        QString error;
-        Target(&error);
-        SetWarning(targetSign_, error);
-        MarkEdit(targetEdit_, !error.isEmpty());
-        emit TargetEdited();
-    });
+    connect(targetEdit_, &QLineEdit::textEdited, this, [this] { TargetTyped(); });
 
     answersText_ = Named(new QPlainTextEdit(this), LinePart::AnswersText);
     answersText_->setReadOnly(true);
@@ -57,6 +56,38 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     // A line's usual answers, most of them in view; the user may drag for more.
     answersText_->setMinimumHeight(linesHigh(6));
     layout->addWidget(answersText_);
+}
+
+void TLineAnswersPanel::TargetTyped()
+{
+    QString error;
+    Target(&error);
+    SetWarning(targetSign_, error);
+    MarkEdit(targetEdit_, !error.isEmpty());
+    emit TargetEdited();
+}
+
+void TLineAnswersPanel::TrackUndo(TLineDocument& document)
+{
+    targetBefore_ = targetEdit_->text();
+    // Set again only when it differs, so that the field keeps its cursor and its own undo.
+    auto apply = [this](const QString& text) {
+        if (targetEdit_->text() != text)
+            targetEdit_->setText(text);
+        targetBefore_ = text;
+        TargetTyped();
+    };
+    auto typed = [this, &document, apply] {
+        const QString before = std::exchange(targetBefore_, targetEdit_->text());
+        if (before == targetBefore_)
+            return;
+        const int typing = document.Typing(LinePart::Target.Name);
+        document.UndoStack()->push(
+            new TTextChange(apply, before, targetBefore_, QStringLiteral("Edit the target"), typing));
+    };
+    connect(targetEdit_, &QLineEdit::textEdited, this, typed);
+    connect(targetEdit_, &QLineEdit::editingFinished, this, [&document] { document.EndTyping(); });
+    UndoInField(targetEdit_, document.UndoStack(), typed);
 }
 
 std::optional<double> TLineAnswersPanel::Target(QString* error) const

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class TLineDocument;
 struct TLineAnswers;
 
 class TLineAnswersPanel final : public QWidget {
@@ -28,12 +29,18 @@ public:
     // working: new answers are on their way; answered: there are answers.
     void ShowStatus(const QString& reason, bool working, bool answered);
     QString Shown() const;
+    // The target's edits as steps of the document's undo stack, the
+    // keystrokes of one visit to the field one step.
+    void TrackUndo(TLineDocument& document);
 
 signals:
     void TargetEdited();
 
 private:
+    void TargetTyped();
+
     QLineEdit* targetEdit_;
+    QString targetBefore_; // the target before the keystroke now read
     QLabel* targetSign_;
     QLabel* statusLabel_;
     QPlainTextEdit* answersText_;

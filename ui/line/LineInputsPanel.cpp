@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
+#include "ui/line/LineWindowUndo.h"
 
 namespace {
 
@@ -148,6 +150,7 @@ void TLineInputsPanel::AddFields(QWidget* group, QGridLayout* grid, int firstRow
         QuantityField* raw = field.get();
         connect(field->Edit, &QLineEdit::textEdited, this, [this, raw] { FieldEdited(*raw); });
         connect(field->Edit, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
+        UndoInField(field->Edit, document_.UndoStack(), [this, raw] { FieldEdited(*raw); });
         fields_.push_back(std::move(field));
         ++row;
     }
@@ -263,6 +266,10 @@ void TLineInputsPanel::ConnectSolver()
     });
     connect(toleranceEdit_, &QLineEdit::textEdited, this, [this] { ToleranceEdited(); });
     connect(toleranceEdit_, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
+    UndoInField(toleranceEdit_, document_.UndoStack(), [this] { ToleranceEdited(); });
+    // The spin box follows its own text as it changes.
+    if (auto* layersText = layersSpin_->findChild<QLineEdit*>())
+        UndoInField(layersText, document_.UndoStack(), {});
 }
 
 void TLineInputsPanel::Forget()
