@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -152,10 +153,18 @@ QWidget* TCoefficientEditor::BuildTable()
     auto* page = new QWidget(pages_);
     table_ = new QTableWidget(0, 2, page);
     table_->setObjectName(QString::fromLatin1(CoefficientPart::Table));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Surface temperature (%1)").arg(QString::fromUtf8(Units::CelsiusText)),
-         QStringLiteral("h (%1)").arg(UnitText(NumberUnit(CoefficientKey().Kind)))});
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const QStringList titles = {QStringLiteral("Surface temperature (%1)").arg(QString::fromUtf8(Units::CelsiusText)),
+                                QStringLiteral("h (%1)").arg(UnitText(NumberUnit(CoefficientKey().Kind)))};
+    table_->setHorizontalHeaderLabels(titles);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Room for both titles whole, and a scroll bar.
+    int width = 2 * table_->frameWidth() + table_->fontMetrics().horizontalAdvance(QStringLiteral("999")) +
+                table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    for (int column = 0; column < titles.size(); ++column)
+        width += table_->horizontalHeader()->sectionSizeHint(column);
+    table_->setMinimumWidth(width);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setToolTip(QStringLiteral("The coefficient against the surface temperature, linear between the points, "
                                       "held at the end values beyond them; temperatures increasing"));
     auto* add = new QPushButton(QStringLiteral("A&dd point"), page);
@@ -199,8 +208,11 @@ void TCoefficientEditor::AddPoint()
     {
         const QSignalBlocker quiet(table_);
         table_->insertRow(row);
-        table_->setItem(row, 0, new QTableWidgetItem);
-        table_->setItem(row, 1, new QTableWidgetItem);
+        for (int column = 0; column < table_->columnCount(); ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table_->setItem(row, column, item);
+        }
     }
     table_->setCurrentCell(row, 0);
     table_->editItem(table_->item(row, 0));

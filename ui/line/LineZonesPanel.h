@@ -1,7 +1,8 @@
 #pragma once
 // The line window's zones: the table of the zones (one row each, their
 // quantities in the window's units) and the commands that add, duplicate,
-// remove and move them, each an undoable change of the line.
+// remove and move them and edit a zone's coefficient in its editor, each
+// an undoable change of the line.
 
 #include <QGroupBox>
 #include <QList>
