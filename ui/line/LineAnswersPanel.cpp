@@ -69,25 +69,30 @@ void TLineAnswersPanel::TargetTyped()
 
 void TLineAnswersPanel::TrackUndo(TLineDocument& document)
 {
-    targetBefore_ = targetEdit_->text();
+    // Every change of the text, typed or set, moves the text before along,
+    // so that a step starts from what the field held, whether the field
+    // says it changed before it says it was edited or (its own undo) only
+    // that it changed.
+    targetShown_ = targetEdit_->text();
+    connect(targetEdit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { targetBefore_ = std::exchange(targetShown_, text); });
     // Set again only when it differs, so that the field keeps its cursor and its own undo.
     auto apply = [this](const QString& text) {
         if (targetEdit_->text() != text)
             targetEdit_->setText(text);
-        targetBefore_ = text;
         TargetTyped();
     };
     auto typed = [this, &document, apply] {
-        const QString before = std::exchange(targetBefore_, targetEdit_->text());
-        if (before == targetBefore_)
+        const QString now = targetEdit_->text();
+        const QString before = targetShown_ == now ? targetBefore_ : targetShown_;
+        if (before == now)
             return;
         const int typing = document.Typing(LinePart::Target.Name);
-        document.UndoStack()->push(
-            new TTextChange(apply, before, targetBefore_, QStringLiteral("Edit the target"), typing));
+        document.UndoStack()->push(new TTextChange(apply, before, now, QStringLiteral("Edit the target"), typing));
     };
     connect(targetEdit_, &QLineEdit::textEdited, this, typed);
     connect(targetEdit_, &QLineEdit::editingFinished, this, [&document] { document.EndTyping(); });
-    UndoInField(targetEdit_, document.UndoStack(), typed);
+    UndoInField(targetEdit_, document.UndoStack());
 }
 
 std::optional<double> TLineAnswersPanel::Target(QString* error) const

@@ -40,7 +40,8 @@ private:
     void TargetTyped();
 
     QLineEdit* targetEdit_;
-    QString targetBefore_; // the target before the keystroke now read
+    QString targetShown_;  // the target's text now
+    QString targetBefore_; // and before its last change
     QLabel* targetSign_;
     QLabel* statusLabel_;
     QPlainTextEdit* answersText_;

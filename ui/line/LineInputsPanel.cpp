@@ -150,7 +150,7 @@ void TLineInputsPanel::AddFields(QWidget* group, QGridLayout* grid, int firstRow
         QuantityField* raw = field.get();
         connect(field->Edit, &QLineEdit::textEdited, this, [this, raw] { FieldEdited(*raw); });
         connect(field->Edit, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
-        UndoInField(field->Edit, document_.UndoStack(), [this, raw] { FieldEdited(*raw); });
+        UndoInField(field->Edit, document_.UndoStack());
         fields_.push_back(std::move(field));
         ++row;
     }
@@ -266,10 +266,9 @@ void TLineInputsPanel::ConnectSolver()
     });
     connect(toleranceEdit_, &QLineEdit::textEdited, this, [this] { ToleranceEdited(); });
     connect(toleranceEdit_, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
-    UndoInField(toleranceEdit_, document_.UndoStack(), [this] { ToleranceEdited(); });
-    // The spin box follows its own text as it changes.
+    UndoInField(toleranceEdit_, document_.UndoStack());
     if (auto* layersText = layersSpin_->findChild<QLineEdit*>())
-        UndoInField(layersText, document_.UndoStack(), {});
+        UndoInField(layersText, document_.UndoStack());
 }
 
 void TLineInputsPanel::Forget()

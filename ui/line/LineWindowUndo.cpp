@@ -32,11 +32,10 @@ TFieldKey FieldKey(const QKeyEvent& key)
 
 class TFieldUndo final : public QObject {
 public:
-    TFieldUndo(QLineEdit* field, QUndoStack* stack, std::function<void()> edited, std::function<void()> beforeStack)
+    TFieldUndo(QLineEdit* field, QUndoStack* stack, std::function<void()> beforeStack)
         : QObject(field)
         , field_(field)
         , stack_(stack)
-        , edited_(std::move(edited))
         , beforeStack_(std::move(beforeStack))
     {
         field->installEventFilter(this);
@@ -59,8 +58,6 @@ protected:
         // first, as undone last, so that as many redoes retrace the undoes.
         if (key == TFieldKey::Undo ? field_->isUndoAvailable() : !stack_->canRedo() && field_->isRedoAvailable()) {
             key == TFieldKey::Undo ? field_->undo() : field_->redo();
-            if (edited_)
-                edited_();
             return true;
         }
         if (key == TFieldKey::Undo ? stack_->canUndo() : stack_->canRedo()) {
@@ -74,7 +71,6 @@ protected:
 private:
     QLineEdit* field_;
     QUndoStack* stack_;
-    std::function<void()> edited_;
     std::function<void()> beforeStack_;
 };
 
@@ -134,7 +130,7 @@ TUndoStep::TUndoStep(const QString& text, std::function<void()> undo, std::funct
     , redo_(std::move(redo))
 {}
 
-void UndoInField(QLineEdit* field, QUndoStack* stack, std::function<void()> edited, std::function<void()> beforeStack)
+void UndoInField(QLineEdit* field, QUndoStack* stack, std::function<void()> beforeStack)
 {
-    new TFieldUndo(field, stack, std::move(edited), std::move(beforeStack));
+    new TFieldUndo(field, stack, std::move(beforeStack));
 }

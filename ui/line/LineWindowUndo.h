@@ -77,10 +77,9 @@ private:
     std::function<void()> redo_;
 };
 
-// Ctrl+Z inside field: the field's own undo while it has any, followed by
-// edited as a keystroke would be, then the stack's; Ctrl+Shift+Z or Ctrl+Y:
-// the stack's redo while it has any, then the field's. beforeStack, when
-// given, runs before the stack's (a cell's editor closes, its typing
-// dropped).
-void UndoInField(QLineEdit* field, QUndoStack* stack, std::function<void()> edited,
-                 std::function<void()> beforeStack = {});
+// Ctrl+Z inside field: the field's own undo while it has any, then the
+// stack's; Ctrl+Shift+Z or Ctrl+Y: the stack's redo while it has any, then
+// the field's. The field's own undo and redo are edits (textEdited), which
+// its panel follows as it follows keystrokes. beforeStack, when given,
+// runs before the stack's (a cell's editor closes, its typing dropped).
+void UndoInField(QLineEdit* field, QUndoStack* stack, std::function<void()> beforeStack = {});

@@ -44,7 +44,7 @@ public:
             return editor;
         auto* self = const_cast<TZoneDelegate*>(this);
         auto close = [self, edit] { emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache); };
-        UndoInField(edit, stack_, {}, close);
+        UndoInField(edit, stack_, close);
         if (index.column() == ZoneColumnOf(LineKeyOfForm(TLineTable::Zone, TKeyForm::Coefficient).Name)) {
             QAction* more = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                             QLineEdit::TrailingPosition);
