@@ -54,6 +54,8 @@ private slots:
 
     void ctrlZInAFieldUndoesItsTypingThenTheLinesEdits_data();
     void ctrlZInAFieldUndoesItsTypingThenTheLinesEdits();
+    void theTypingOfAnEarlierVisitIsTheWindowsToUndo_data();
+    void theTypingOfAnEarlierVisitIsTheWindowsToUndo();
     void ctrlZInACellsEditorUndoesItsTypingThenTheLinesEdits();
     void theTargetsEditsAreStepsOfTheWindowsUndo();
 
@@ -144,6 +146,44 @@ void LineFieldUndoTest::ctrlZInAFieldUndoesItsTypingThenTheLinesEdits()
     Press(edit, redo);
     QCOMPARE(WriteLineText(window->Line()), typedLine);
     QVERIFY(window->Modified());
+}
+
+void LineFieldUndoTest::theTypingOfAnEarlierVisitIsTheWindowsToUndo_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("the field left and come back to") << true;
+    QTest::newRow("Return in the field") << false;
+}
+
+// The diameter typed, the field left (or Return pressed in it), the trough's
+// h edited: Ctrl+Z back in the diameter undoes the h, then the diameter,
+// each once, and never toggles between them.
+void LineFieldUndoTest::theTypingOfAnEarlierVisitIsTheWindowsToUndo()
+{
+    QFETCH(bool, leaves);
+    auto* model = window->Part(LinePart::ZoneModel);
+    const std::string read = WriteLineText(window->Line());
+    QLineEdit* edit = window->Part(LinePart::Field("wire.diameter"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0.2 mm"));
+    if (leaves)
+        window->Part(LinePart::Field("wire.speed"))->setFocus();
+    else
+        QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const std::string typed = WriteLineText(window->Line());
+    QVERIFY(model->setData(model->index(1, CoefficientColumn), QStringLiteral("500"), Qt::EditRole));
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    Press(edit, Undo);
+    QCOMPARE(WriteLineText(window->Line()), typed);
+    Press(edit, Undo);
+    QCOMPARE(WriteLineText(window->Line()), read);
+    QCOMPARE(window->UndoStack()->index(), 0);
+    Press(edit, Undo);
+    QCOMPARE(WriteLineText(window->Line()), read);
+    QCOMPARE(edit->text(), QStringLiteral("0.142 mm"));
 }
 
 // The trough's length typed in its cell's editor, not yet committed: Ctrl+Z

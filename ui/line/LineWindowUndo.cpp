@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QUndoStack>
 
 #include "report/LineFile.h"
@@ -30,6 +31,24 @@ TFieldKey FieldKey(const QKeyEvent& key)
     return TFieldKey::None;
 }
 
+// The field's own undo keeps this visit's typing alone, the run of
+// keystrokes the window's stack holds as one step: what was typed before is
+// the stack's to undo. Quietly, as the text stays what it is.
+void ForgetOwnTyping(QLineEdit* field)
+{
+    if (!field->isUndoAvailable() && !field->isRedoAvailable())
+        return;
+    const int cursor = field->cursorPosition();
+    const int start = field->selectionStart();
+    const int length = field->selectionLength();
+    const QSignalBlocker quiet(field);
+    field->setText(field->text());
+    if (length > 0)
+        field->setSelection(start, length);
+    else
+        field->setCursorPosition(cursor);
+}
+
 class TFieldUndo final : public QObject {
 public:
     TFieldUndo(QLineEdit* field, QUndoStack* stack, std::function<void()> beforeStack)
@@ -39,11 +58,16 @@ public:
         , beforeStack_(std::move(beforeStack))
     {
         field->installEventFilter(this);
+        // After the panel has ended the run (its own editingFinished).
+        connect(
+            field, &QLineEdit::editingFinished, this, [this] { ForgetOwnTyping(field_); }, Qt::QueuedConnection);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == field_ && event->type() == QEvent::FocusIn)
+            ForgetOwnTyping(field_);
         if (watched != field_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
             return false;
         const TFieldKey key = FieldKey(*static_cast<QKeyEvent*>(event));

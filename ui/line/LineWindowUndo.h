@@ -77,8 +77,8 @@ private:
     std::function<void()> redo_;
 };
 
-// Ctrl+Z inside field: the field's own undo while it has any, then the
-// stack's; Ctrl+Shift+Z or Ctrl+Y: the stack's redo while it has any, then
+// Ctrl+Z inside field: the field's own undo while it has any (the typing
+// of this visit to the field, up to Return), then the stack's; Ctrl+Shift+Z or Ctrl+Y: the stack's redo while it has any, then
 // the field's. The field's own undo and redo are edits (textEdited), which
 // its panel follows as it follows keystrokes. beforeStack, when given,
 // runs before the stack's (a cell's editor closes, its typing dropped).
