@@ -1080,9 +1080,10 @@ void LineWindowTest::theTabKeyGoesThroughTheWindowInItsOrder()
         if (auto* button = qobject_cast<QAbstractButton*>(shown))
             add = button;
     QVERIFY(add);
-    QCOMPARE(walk(add, target), (QStringList{QStringLiteral("Add zone"), QStringLiteral("Duplicate zone"),
-                                             QStringLiteral("Remove zone"), QStringLiteral("Move zone down"),
-                                             QStringLiteral("charts tabs"), QStringLiteral("answers.target")}));
+    QCOMPARE(walk(add, target),
+             (QStringList{QStringLiteral("Add zone"), QStringLiteral("Duplicate zone"), QStringLiteral("Remove zone"),
+                          QStringLiteral("Move zone down"), QStringLiteral("Coefficient\u2026"),
+                          QStringLiteral("charts tabs"), QStringLiteral("answers.target")}));
 }
 
 void LineWindowTest::resultsViewerOpensTheRunAsAOneZoneLine()

@@ -8,11 +8,17 @@
 #include <QProgressBar>
 #include <QStringList>
 #include <QTextDocument>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "ui/line/LineDocument.h"
+#include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowAnswers.h"
 #include "ui/line/LineWindowFields.h"
+#include "ui/line/LineWindowUndo.h"
 
 TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
 {
@@ -51,13 +57,7 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     targetLine->addWidget(busy_);
     targetLine->addWidget(statusLabel_, 1);
     layout->addLayout(targetLine);
-    connect(targetEdit_, &QLineEdit::textEdited, this, [this] {
-        QString error;
-        Target(&error);
-        SetWarning(targetSign_, error);
-        MarkEdit(targetEdit_, !error.isEmpty());
-        emit TargetEdited();
-    });
+    connect(targetEdit_, &QLineEdit::textEdited, this, [this] { TargetTyped(); });
 
     answersText_ = Named(new QPlainTextEdit(this), LinePart::AnswersText);
     answersText_->setReadOnly(true);
@@ -69,6 +69,43 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     // A line's usual answers, most of them in view; the user may drag for more.
     answersText_->setMinimumHeight(linesHigh(6));
     layout->addWidget(answersText_);
+}
+
+void TLineAnswersPanel::TargetTyped()
+{
+    QString error;
+    Target(&error);
+    SetWarning(targetSign_, error);
+    MarkEdit(targetEdit_, !error.isEmpty());
+    emit TargetEdited();
+}
+
+void TLineAnswersPanel::TrackUndo(TLineDocument& document)
+{
+    // Every change of the text, typed or set, moves the text before along,
+    // so that a step starts from what the field held, whether the field
+    // says it changed before it says it was edited or (its own undo) only
+    // that it changed.
+    targetShown_ = targetEdit_->text();
+    connect(targetEdit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { targetBefore_ = std::exchange(targetShown_, text); });
+    // Set again only when it differs, so that the field keeps its cursor and its own undo.
+    auto apply = [this](const QString& text) {
+        if (targetEdit_->text() != text)
+            targetEdit_->setText(text);
+        TargetTyped();
+    };
+    auto typed = [this, &document, apply] {
+        const QString now = targetEdit_->text();
+        const QString before = targetShown_ == now ? targetBefore_ : targetShown_;
+        if (before == now)
+            return;
+        const int typing = document.Typing(LinePart::Target.Name);
+        document.UndoStack()->push(new TTextChange(apply, before, now, QStringLiteral("Edit the target"), typing));
+    };
+    connect(targetEdit_, &QLineEdit::textEdited, this, typed);
+    connect(targetEdit_, &QLineEdit::editingFinished, this, [&document] { document.EndTyping(); });
+    UndoInField(targetEdit_, document.UndoStack());
 }
 
 std::optional<double> TLineAnswersPanel::Target(QString* error) const

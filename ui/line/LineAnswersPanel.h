@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class TLineDocument;
 struct TLineAnswers;
 
 namespace LinePart {
@@ -49,12 +50,19 @@ public:
     QString Shown() const;
     // The busy bar is showing.
     bool Busy() const;
+    // The target's edits as steps of the document's undo stack, the
+    // keystrokes of one visit to the field one step.
+    void TrackUndo(TLineDocument& document);
 
 signals:
     void TargetEdited();
 
 private:
+    void TargetTyped();
+
     QLineEdit* targetEdit_;
+    QString targetShown_;  // the target's text now
+    QString targetBefore_; // and before its last change
     QLabel* targetSign_;
     void ShowWorking();
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
+#include "ui/line/LineWindowUndo.h"
 
 namespace {
 
@@ -154,6 +156,7 @@ void TLineInputsPanel::AddFields(QWidget* group, QGridLayout* grid, int firstRow
         QuantityField* raw = field.get();
         connect(field->Edit, &QLineEdit::textEdited, this, [this, raw] { FieldEdited(*raw); });
         connect(field->Edit, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
+        UndoInField(field->Edit, document_.UndoStack());
         fields_.push_back(std::move(field));
         ++row;
     }
@@ -269,6 +272,9 @@ void TLineInputsPanel::ConnectSolver()
     });
     connect(toleranceEdit_, &QLineEdit::textEdited, this, [this] { ToleranceEdited(); });
     connect(toleranceEdit_, &QLineEdit::editingFinished, this, [this] { document_.EndTyping(); });
+    UndoInField(toleranceEdit_, document_.UndoStack());
+    if (auto* layersText = layersSpin_->findChild<QLineEdit*>())
+        UndoInField(layersText, document_.UndoStack());
 }
 
 void TLineInputsPanel::Forget()

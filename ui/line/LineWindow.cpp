@@ -195,6 +195,7 @@ void TLineWindow::ConnectPanels()
     connect(inputs_, &TLineInputsPanel::AnswersWanted, this, &TLineWindow::ScheduleAnswers);
     connect(zones_, &TLineZonesPanel::UnreadChanged, this, &TLineWindow::ShowStatus);
     connect(answersPanel_, &TLineAnswersPanel::TargetEdited, this, &TLineWindow::ScheduleAnswers);
+    answersPanel_->TrackUndo(*document_);
     connect(sweep_, &TLineSweepPanel::ExportRequested, this, &TLineWindow::ExportSweep);
 }
 

@@ -6,6 +6,7 @@
 
 #include "calc/InputFields.h"
 #include "line/ClassicLine.h"
+#include "report/CoefficientText.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ QString UnitText(const TUnit& unit) { return QString::fromStdString(UnitDisplayT
 QString QuantityFieldText(const TQuantity& quantity, TQuantityKind kind, TUnitSystem system)
 {
     return QString::fromStdString(QuantityShownText(quantity, kind, system, ShownDigits));
+}
+
+QString CoefficientFieldText(const TZone& zone, TUnitSystem system)
+{
+    return QString::fromStdString(CoefficientText(zone, system, ShownDigits));
 }
 
 bool SameQuantity(const TQuantity& a, const TQuantity& b)

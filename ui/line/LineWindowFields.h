@@ -25,6 +25,11 @@ QString UnitText(const TUnit& unit);
 // conversion shows no rounding noise and fits its field.
 QString QuantityFieldText(const TQuantity& quantity, TQuantityKind kind, TUnitSystem system);
 
+// The zone's coefficient as its cell shows it (CoefficientText): the
+// constant as a quantity, else the model's name, the cross flow's with the
+// air's speed.
+QString CoefficientFieldText(const TZone& zone, TUnitSystem system);
+
 struct TFieldReading {
     std::optional<TQuantity> Quantity; // in the unit typed (a bare number in the number unit)
     std::string Error;                 // why not, from ReadQuantity or the quantity's range

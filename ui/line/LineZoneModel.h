@@ -4,7 +4,8 @@
 // them), each cell the quantity's text in the window's units. An edit that
 // reads becomes a new line handed to the window; one that does not stays
 // in its cell, marked, with the reason as its tool tip, and the line keeps
-// its last good value.
+// its last good value. Such a refusal is a step of the undo stack too, so
+// that Undo takes the text back off the cell.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -40,7 +41,10 @@ class TLineZoneModel final : public QAbstractTableModel {
 public:
     // change receives the new line and what was changed ("zone 2 length").
     using Change = std::function<void(TLine line, const QString& what, int zone)>;
-    TLineZoneModel(const TLine& line, Change change, QObject* parent = nullptr);
+    // step receives a refusal as an undoable step: its text, and what undoes
+    // and redoes it (redo is done at once, as a command pushed).
+    using Step = std::function<void(const QString& what, std::function<void()> undo, std::function<void()> redo)>;
+    TLineZoneModel(const TLine& line, Change change, Step step, QObject* parent = nullptr);
 
     // The line or the units changed: every cell shows them anew. A cell
     // whose text did not read keeps it while its quantity is unchanged,
@@ -50,6 +54,10 @@ public:
     void SetProblem(std::optional<std::pair<int, int>> cell, const QString& message);
     // Forgets every text that did not read.
     void ForgetTyping();
+
+    // The zone's coefficient in place of row's, as the coefficient's editor
+    // gives it: one change of the line; the cell's unread text goes.
+    void SetCoefficient(int row, const TZone& coefficient);
 
     // The reason a cell is marked, empty when it is not.
     QString CellProblem(int row, int column) const;
@@ -70,13 +78,27 @@ private:
     struct Unread {
         QString Text;
         QString Error;
-        std::optional<TQuantity> Shown; // the quantity the cell showed before
+        std::optional<TQuantity> Shown;                        // the quantity the cell showed before
+        TCoefficientModel Model = TCoefficientModel::Constant; // and the zone's coefficient model
+    };
+    struct Reading {
+        QString Error; // why the text cannot be used
+        bool Unchanged = false;
     };
     QString CellText(int row, int column) const;
     const TQuantity* CellQuantity(int row, int column) const;
+    // The text typed into the cell, read into line.
+    Reading ReadCell(int row, int column, const QString& text, TLine& line) const;
+    // The cell's unread text and reason from now on, or none.
+    void SetUnread(int row, int column, std::optional<Unread> unread);
+    // The same, as an undoable step where the model has step_.
+    void ChangeUnread(int row, int column, std::optional<Unread> unread);
+    void Refuse(int row, int column, const QString& text, const QString& error);
+    QString What(int row, int column) const;
 
     const TLine& line_;
     Change change_;
+    Step step_;
     TUnitSystem system_ = TUnitSystem::AsWritten;
     int rows_ = 0;
     std::map<std::pair<int, int>, Unread> unread_;

@@ -5,15 +5,66 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <charconv>
 
+#include "ui/line/CoefficientEditor.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
+#include "ui/line/LineWindowUndo.h"
 #include "ui/line/LineZoneModel.h"
+
+namespace {
+
+// The coefficient's command, and the name of the action in its cell's editor.
+constexpr int CoefficientCommand = 5;
+const QString CellEditorCoefficient = QStringLiteral("zones.cell coefficient");
+
+// A cell's editor: Ctrl+Z undoes its typing, then closes it and goes on to
+// the window's undo; the coefficient's offers its editor as well.
+class TZoneDelegate final : public QStyledItemDelegate {
+public:
+    TZoneDelegate(QUndoStack* stack, std::function<void(int zone)> editCoefficient, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , stack_(stack)
+        , editCoefficient_(std::move(editCoefficient))
+    {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            return editor;
+        auto* self = const_cast<TZoneDelegate*>(this);
+        auto close = [self, edit] { emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache); };
+        UndoInField(edit, stack_, close);
+        if (index.column() == ZoneColumnOf(LineKeyOfForm(TLineTable::Zone, TKeyForm::Coefficient).Name)) {
+            QAction* more = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                            QLineEdit::TrailingPosition);
+            more->setObjectName(CellEditorCoefficient);
+            more->setToolTip(QStringLiteral("The coefficient's model and what it holds, in its editor"));
+            const int zone = index.row();
+            connect(more, &QAction::triggered, self, [self, close, zone] {
+                close();
+                self->editCoefficient_(zone);
+            });
+        }
+        return editor;
+    }
+
+private:
+    QUndoStack* stack_;
+    std::function<void(int zone)> editCoefficient_;
+};
+
+} // namespace
 
 TLineZonesPanel::TLineZonesPanel(TLineDocument& document, QWidget* parent)
     : QGroupBox(QStringLiteral("Zones"), parent)
@@ -24,11 +75,22 @@ TLineZonesPanel::TLineZonesPanel(TLineDocument& document, QWidget* parent)
                        [this](TLine line, const QString& what, int zone) {
                            document_.Change(std::move(line), QStringLiteral("Edit ") + what, zone, zone);
                        },
+                       [this](const QString& what, std::function<void()> undo, std::function<void()> redo) {
+                           document_.UndoStack()->push(new TUndoStep(what, std::move(undo), std::move(redo)));
+                       },
                        this),
                    LinePart::ZoneModel);
     connect(model_, &TLineZoneModel::UnreadChanged, this, &TLineZonesPanel::UnreadChanged);
     table_ = Named(new QTableView(this), LinePart::ZoneTable);
     table_->setModel(model_);
+    table_->setItemDelegate(new TZoneDelegate(
+        document.UndoStack(), [this](int zone) { EditCoefficient(zone); }, table_));
+    ChooseCoefficient = [this](const TLine& line, int zone, TUnitSystem units) -> std::optional<TZone> {
+        TCoefficientEditor editor(line, zone, units, this);
+        if (editor.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return editor.Chosen();
+    };
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -59,7 +121,10 @@ void TLineZonesPanel::BuildCommands(QGridLayout* buttons)
                     {LinePart::DuplicateZone, "D&uplicate zone", "A copy of the current zone after it"},
                     {LinePart::RemoveZone, "&Remove zone", "Removes the current zone"},
                     {LinePart::MoveZoneUp, "Move zone u&p", "Moves the current zone one place towards the start"},
-                    {LinePart::MoveZoneDown, "Move zone do&wn", "Moves the current zone one place towards the end"}};
+                    {LinePart::MoveZoneDown, "Move zone do&wn", "Moves the current zone one place towards the end"},
+                    {ZoneCoefficientPart, "Coe&fficient\u2026",
+                     "The current zone's coefficient: a constant, a table against the surface temperature or a "
+                     "correlation"}};
     int index = 0;
     for (const auto& described : commands) {
         auto* action = Named(new QAction(QString::fromUtf8(described.text), this), described.part);
@@ -83,9 +148,22 @@ void TLineZonesPanel::EnableCommands()
     commands_[1]->setEnabled(zone >= 0);
     commands_[3]->setEnabled(zone > 0);
     commands_[4]->setEnabled(zone >= 0 && zone + 1 < zones);
+    commands_[CoefficientCommand]->setEnabled(zone >= 0);
 }
 
-void TLineZonesPanel::Refresh(TUnitSystem units, bool structure) { model_->Refresh(units, structure); }
+void TLineZonesPanel::Refresh(TUnitSystem units, bool structure)
+{
+    units_ = units;
+    model_->Refresh(units, structure);
+}
+
+void TLineZonesPanel::EditCoefficient(int zone)
+{
+    if (zone < 0 || zone >= static_cast<int>(document_.Line().Zones.size()))
+        return;
+    if (const std::optional<TZone> chosen = ChooseCoefficient(document_.Line(), zone, units_))
+        model_->SetCoefficient(zone, *chosen);
+}
 
 void TLineZonesPanel::Forget() { model_->ForgetTyping(); }
 
@@ -153,6 +231,9 @@ void TLineZonesPanel::Command(int action)
             return;
         std::swap(line.Zones[static_cast<std::size_t>(zone)], line.Zones[static_cast<std::size_t>(zone - 1)]);
         document_.Change(std::move(line), QStringLiteral("Move zone %1 up").arg(zone + 1), zone, zone - 1);
+        return;
+    case CoefficientCommand:
+        EditCoefficient(zone);
         return;
     case 4: // down
         if (zone < 0 || zone + 1 >= zones)

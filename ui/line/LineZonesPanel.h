@@ -1,15 +1,18 @@
 #pragma once
 // The line window's zones: the table of the zones (one row each, their
 // quantities in the window's units) and the commands that add, duplicate,
-// remove and move them, each an undoable change of the line.
+// remove and move them and edit a zone's coefficient in its editor, each
+// an undoable change of the line.
 
 #include <QGroupBox>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "line/Line.h"
+#include "ui/line/LineParts.h"
 #include "ui/line/LineWindowFields.h"
 
 class QAction;
@@ -17,6 +20,9 @@ class QGridLayout;
 class QTableView;
 class TLineDocument;
 class TLineZoneModel;
+
+// The coefficient's command, beside the zone commands.
+inline const TLinePart<QAction> ZoneCoefficientPart{"zones.coefficient"};
 
 class TLineZonesPanel final : public QGroupBox {
     Q_OBJECT
@@ -39,6 +45,13 @@ public:
     QString UnreadReason() const;
     // The zone commands, for the Edit menu.
     QList<QAction*> Commands() const { return commands_; }
+    // Opens the coefficient's editor for zone (from 0); its choice, when
+    // made, is one undoable change.
+    void EditCoefficient(int zone);
+
+    // Replaced by the tests: the coefficient's editor, modal, and the zone
+    // with the coefficient chosen; none when cancelled.
+    std::function<std::optional<TZone>(const TLine& line, int zone, TUnitSystem units)> ChooseCoefficient;
 
 signals:
     // A cell's text stopped or started to read.
@@ -53,5 +66,6 @@ private:
     TLineDocument& document_;
     TLineZoneModel* model_;
     QTableView* table_;
-    QList<QAction*> commands_; // add, duplicate, remove, up, down
+    QList<QAction*> commands_; // add, duplicate, remove, up, down, coefficient
+    TUnitSystem units_ = TUnitSystem::AsWritten;
 };
