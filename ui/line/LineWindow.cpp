@@ -309,6 +309,8 @@ void TLineWindow::ShowStatus()
     const bool working = AnswersPending();
     stale_ = !answers_ || working || !reason.isEmpty();
     answersPanel_->ShowStatus(reason, working, answers_ != nullptr);
+    // As the answers' text: stale once there is a reason, not while a moment's march is awaited.
+    charts_->ShowStale(answers_ != nullptr && !reason.isEmpty());
 }
 
 void TLineWindow::UpdateTitle()
