@@ -31,6 +31,8 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     targetCaption->setBuddy(targetEdit_);
     statusLabel_ = Named(new QLabel(this), LinePart::Status);
     statusLabel_->setTextFormat(Qt::PlainText);
+    // A stale reason may be long: on as many lines as it takes.
+    statusLabel_->setWordWrap(true);
     statusLabel_->setMinimumWidth(120);
     statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     targetLine->addWidget(targetCaption);
