@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +91,11 @@ void CheckControls(const TLineWindow& window, const QString& where, std::vector<
         } else if (qobject_cast<const QLineEdit*>(widget)) {
             if (!widget->parent()->inherits("QAbstractSpinBox") && !widget->parent()->inherits("QComboBox"))
                 controls.push_back(widget);
-        } else if (qobject_cast<const QSpinBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
-                   qobject_cast<const TChartView*>(widget)) {
+        } else if (qobject_cast<const QPlainTextEdit*>(widget)) {
+            QVERIFY2(widget->height() >= widget->minimumHeight(),
+                     qPrintable(where + QStringLiteral(": squeezed to %1: ").arg(widget->height()) + Describe(widget)));
+            controls.push_back(widget);
+        } else if (qobject_cast<const QSpinBox*>(widget) || qobject_cast<const TChartView*>(widget)) {
             controls.push_back(widget);
         }
     }
@@ -172,8 +176,13 @@ void LineWindowSmallScreenTest::fitsASmallScreen()
 
     window.StartSolve();
     QTRY_VERIFY_WITH_TIMEOUT(!window.SolveRunning(), 60000);
-    QCoreApplication::processEvents();
+    QTest::qWait(50); // laid out anew for the solve's answer
     QVERIFY(window.Part(LinePart::SolveText)->isVisible());
+    if (size.height() >= 700) {
+        // Room enough: the solve's buttons whole without scrolling.
+        const QPushButton* solve = window.Part(LinePart::Solve);
+        QVERIFY(Shown(solve) && ShownRect(solve).size() == solve->size());
+    }
     TChartView* chart = window.Part(LinePart::LineChart);
     QCOMPARE(chart->State(), ChartState::Current);
     if (stale) {
@@ -183,7 +192,7 @@ void LineWindowSmallScreenTest::fitsASmallScreen()
         diameter->selectAll();
         QTest::keyClicks(diameter, QStringLiteral("eight millimetres and a little more, give or take"));
         window.AnswerNow();
-        QCoreApplication::processEvents();
+        QTest::qWait(50);
         QVERIFY(window.AnswersStale());
         QCOMPARE(chart->State(), ChartState::Stale);
         QVERIFY(window.Part(LinePart::Status)->text().size() > 60);

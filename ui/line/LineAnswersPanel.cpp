@@ -14,6 +14,19 @@
 #include "ui/line/LineWindowAnswers.h"
 #include "ui/line/LineWindowFields.h"
 
+namespace {
+
+// Asks for no more height than its least: the scroll area the answers lie
+// in would make them as tall as they ask, and the solve's line below them
+// scroll out of view. Given more, it takes it.
+class TAnswersText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
+} // namespace
+
 TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -34,13 +47,18 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     // A stale reason may be long: on as many lines as it takes.
     statusLabel_->setWordWrap(true);
     statusLabel_->setMinimumWidth(120);
-    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    statusLabel_->setSizePolicy(wrapped);
     targetLine->addWidget(targetCaption);
     targetLine->addWidget(targetEdit_);
     targetLine->addWidget(targetSign_);
-    targetLine->addSpacing(12);
-    targetLine->addWidget(statusLabel_, 1);
+    targetLine->addStretch(1);
     layout->addLayout(targetLine);
+    // On a line of its own, the whole width for a long reason's lines.
+    layout->addWidget(statusLabel_);
     connect(targetEdit_, &QLineEdit::textEdited, this, [this] {
         QString error;
         Target(&error);
@@ -49,15 +67,17 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
         emit TargetEdited();
     });
 
-    answersText_ = Named(new QPlainTextEdit(this), LinePart::AnswersText);
+    answersText_ = Named<QPlainTextEdit>(new TAnswersText(this), LinePart::AnswersText);
     answersText_->setReadOnly(true);
     answersText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto linesHigh = [this](int lines) {
         return lines * answersText_->fontMetrics().lineSpacing() +
                2 * (answersText_->frameWidth() + static_cast<int>(answersText_->document()->documentMargin()));
     };
-    // A line's usual answers, most of them in view; the user may drag for more.
-    answersText_->setMinimumHeight(linesHigh(6));
+    // Four lines of a line's answers in view, the rest a scroll away: the
+    // chart above and the solve below need the room on a small screen; the
+    // user may drag for more.
+    answersText_->setMinimumHeight(linesHigh(4));
     layout->addWidget(answersText_);
 }
 

@@ -61,7 +61,11 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
     solveText_->setWordWrap(true);
     solveText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     solveText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    solveText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    solveText_->setSizePolicy(wrapped);
     // Shown once there is an answer, so that the answers above have its room until then.
     solveText_->hide();
     layout->addWidget(solveText_);

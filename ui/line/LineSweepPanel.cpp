@@ -217,7 +217,11 @@ QHBoxLayout* TLineSweepPanel::BuildRun()
     status_ = Named(new QLabel(this), LinePart::SweepStatus);
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    status_->setSizePolicy(wrapped);
     runLine->addWidget(runButton_);
     runLine->addWidget(cancelButton_);
     runLine->addWidget(progress_, 1);

@@ -90,9 +90,11 @@ void FitAnswers(QSplitter* splitter, bool initial)
         return;
     const QWidget* answers = scroll->widget();
     const int total = sizes[0] + sizes[1];
-    int wanted = answers->minimumSizeHint().height();
-    if (answers->hasHeightForWidth())
-        wanted = std::max(wanted, answers->heightForWidth(scroll->viewport()->width()));
+    // Wrapped texts (a stale reason, a solve's answer) as many lines high as
+    // the width makes them.
+    const int wanted =
+        std::max(answers->minimumSizeHint().height(),
+                 answers->hasHeightForWidth() ? answers->heightForWidth(scroll->viewport()->width()) : 0);
     const int most = std::max(total - splitter->widget(0)->minimumSizeHint().height(), scroll->minimumHeight());
     const int height = std::min(initial ? wanted : std::max(wanted, sizes[1]), most);
     if (height != sizes[1])
