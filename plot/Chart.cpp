@@ -9,25 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace {
-
-// Heckbert's nice number: 1, 2, 5 or 10 times a power of ten, rounded or
-// taken as the next one up.
-double NiceNumber(double value, bool round)
-{
-    const double exponent = std::floor(std::log10(value));
-    const double power = std::pow(10.0, exponent);
-    const double fraction = value / power;
-    double nice;
-    if (round)
-        nice = fraction < 1.5 ? 1 : fraction < 3 ? 2 : fraction < 7 ? 5 : 10;
-    else
-        nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
-    return nice * power;
-}
 
 QFont ChartFont(double pixels, bool bold = false)
 {
@@ -89,23 +73,6 @@ Range DataRange(const Chart& chart, bool horizontal)
     return range;
 }
 
-// The ticks of an axis of the given length, as many as fit without their
-// labels crowding each other.
-ChartTicks FittingTicks(const Range& range, bool exact, double length,
-                        const std::function<double(const ChartTicks&)>& labelExtent)
-{
-    ChartTicks ticks;
-    for (int target = std::clamp(static_cast<int>(length / 40), 2, 12); target >= 2; --target) {
-        ticks = NiceTicks(range.low, range.high, target, exact);
-        if (ticks.values.size() < 2 || ticks.high <= ticks.low)
-            return ticks;
-        const double spacing = length * ticks.step / (ticks.high - ticks.low);
-        if (labelExtent(ticks) * 1.3 <= spacing)
-            return ticks;
-    }
-    return ticks;
-}
-
 // Whether any of the segments runs through the rectangle.
 bool CrossesCurves(const QRectF& rect, const std::vector<QLineF>& segments)
 {
@@ -146,40 +113,6 @@ Qt::PenStyle ChartDash(int index)
     static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                           Qt::DashDotDotLine};
     return styles[static_cast<std::size_t>(index) % std::size(styles)];
-}
-
-ChartTicks NiceTicks(double low, double high, int target, bool exact)
-{
-    ChartTicks ticks;
-    if (!std::isfinite(low) || !std::isfinite(high))
-        low = 0, high = 1;
-    if (high < low)
-        std::swap(low, high);
-    if (!(high > low)) {
-        // One value: a span around it that keeps it in the middle.
-        const double half = low == 0 ? 1.0 : std::fabs(low) * 0.1;
-        low -= half;
-        high += half;
-    }
-    target = std::max(target, 2);
-    const double span = NiceNumber(high - low, false);
-    ticks.step = NiceNumber(span / (target - 1), true);
-    if (exact) {
-        ticks.low = low;
-        ticks.high = high;
-    } else {
-        ticks.low = std::floor(low / ticks.step) * ticks.step;
-        ticks.high = std::ceil(high / ticks.step) * ticks.step;
-    }
-    ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(ticks.step) + 1e-9)));
-    const double first = std::ceil(ticks.low / ticks.step - 1e-9);
-    for (double i = first;; ++i) {
-        const double value = i * ticks.step;
-        if (value > ticks.high + ticks.step * 1e-9 || ticks.values.size() > 100)
-            break;
-        ticks.values.push_back(value);
-    }
-    return ticks;
 }
 
 QString TickText(double value, int decimals, QChar decimalSymbol)
@@ -300,8 +233,9 @@ double NameStrip(const Chart& chart, const Measures& m, double plotHeight)
 // reaches above the highest tick by as much.
 ChartTicks YTicks(const Chart& chart, const Measures& m, double plotHeight, double nameStrip)
 {
-    ChartTicks ticks = FittingTicks(DataRange(chart, false), chart.y.exact, plotHeight - nameStrip,
-                                    [&](const ChartTicks&) { return m.line; });
+    const Range range = DataRange(chart, false);
+    ChartTicks ticks = AxisTicks(range.low, range.high, chart.y.exact, plotHeight - nameStrip, chart.y.ticks,
+                                 [&](const ChartTicks&) { return m.line; });
     if (nameStrip > 0)
         ticks.high += (ticks.high - ticks.low) * nameStrip / (plotHeight - nameStrip);
     return ticks;
@@ -324,7 +258,8 @@ double LayOutPlot(ChartLayout& layout, const Chart& chart, const Measures& m, do
     // Room on the right for half the last label, centred on its tick.
     const double right = m.inner.right() - m.metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
     const double plotWidth = std::max(1.0, right - left);
-    layout.x = FittingTicks(DataRange(chart, true), chart.x.exact, plotWidth, [&](const ChartTicks& ticks) {
+    const Range range = DataRange(chart, true);
+    layout.x = AxisTicks(range.low, range.high, chart.x.exact, plotWidth, chart.x.ticks, [&](const ChartTicks& ticks) {
         return WidestTickLabel(m.metrics, ticks, chart.decimalSymbol);
     });
     layout.plot = QRectF(left, top, plotWidth, plotHeight);
@@ -367,9 +302,9 @@ void LayOutTopScale(ChartLayout& layout, const Chart& chart, const Measures& m)
     const double factor = chart.top.factor;
     const double a = layout.x.low * factor;
     const double b = layout.x.high * factor;
-    layout.top = FittingTicks({std::min(a, b), std::max(a, b)}, true, plot.width(), [&](const ChartTicks& ticks) {
-        return WidestTickLabel(m.metrics, ticks, chart.decimalSymbol);
-    });
+    layout.top =
+        AxisTicks(std::min(a, b), std::max(a, b), true, plot.width(), chart.x.ticks,
+                  [&](const ChartTicks& ticks) { return WidestTickLabel(m.metrics, ticks, chart.decimalSymbol); });
     for (double value : layout.top.values) {
         const QString text = TickText(value, layout.top.decimals, chart.decimalSymbol);
         const double labelWidth = m.metrics.horizontalAdvance(text);
@@ -709,9 +644,37 @@ void PaintTexts(QPainter& painter, const ChartLayout& layout)
     }
 }
 
+// A stale chart's curves washed out, short of the frame and the labels,
+// and over everything a note in the plot, so that it never passes for a
+// current one.
+void WashData(QPainter& painter, const ChartLayout& layout)
+{
+    painter.fillRect(layout.plot, QColor(255, 255, 255, 175));
+}
+
+void PaintStaleNote(QPainter& painter, const ChartLayout& layout)
+{
+    const QRectF& plot = layout.plot;
+    const QFont font = ChartFont(layout.fontPixels * 1.4, true);
+    const QFontMetricsF metrics(font, painter.device());
+    const QString note = QStringLiteral("Stale: not the line as it stands");
+    const QString text = metrics.horizontalAdvance(note) <= plot.width() - 2 * metrics.height()
+                             ? note
+                             : metrics.elidedText(QStringLiteral("Stale"), Qt::ElideRight, plot.width());
+    const QSizeF size(metrics.horizontalAdvance(text) + metrics.height(), metrics.height() * 1.4);
+    const QRectF place(plot.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    painter.fillRect(place, QColor(255, 255, 255, 230));
+    painter.setPen(QPen(QColor(0x8A, 0x8A, 0x8A), Unit(layout)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(place);
+    painter.setFont(font);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.drawText(place, static_cast<int>(Qt::AlignCenter), text);
+}
+
 } // namespace
 
-void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
+void paintChart(QPainter& painter, QRectF rect, const Chart& chart, ChartState state)
 {
     const ChartLayout layout = layOutChart(rect, chart, painter.device());
     painter.save();
@@ -722,6 +685,8 @@ void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
     PaintGrid(painter, layout);
     PaintTicks(painter, layout, chart);
     PaintData(painter, layout, chart);
+    if (state == ChartState::Stale)
+        WashData(painter, layout);
     painter.setPen(QPen(Qt::black, Unit(layout)));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(layout.plot);
@@ -730,5 +695,7 @@ void paintChart(QPainter& painter, QRectF rect, const Chart& chart)
     for (const QLineF& leader : layout.leaders)
         painter.drawLine(leader);
     PaintTexts(painter, layout);
+    if (state == ChartState::Stale)
+        PaintStaleNote(painter, layout);
     painter.restore();
 }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "plot/ChartTicks.h"
+
 class QPainter;
 class QPaintDevice;
 
@@ -72,6 +74,7 @@ struct ChartAxis {
     // Room added beyond the data on each side, as a fraction of its span, so
     // that no curve or line runs along the frame.
     double margin = 0.0;
+    ChartTickChoice ticks = ChartTickChoice::Rounded;
     friend bool operator==(const ChartAxis&, const ChartAxis&) = default;
 };
 
@@ -104,16 +107,6 @@ Qt::PenStyle ChartDash(int index);
 // well as in hue.
 QColor ChartBandShade(int index);
 
-// Nice tick values: steps of 1, 2 or 5 times a power of ten, at whole
-// multiples of the step, about `target` of them over [low, high].
-struct ChartTicks {
-    double low = 0.0;  // the axis ends: multiples of step around the data,
-    double high = 1.0; // or the data's own ends for an exact axis
-    double step = 1.0;
-    int decimals = 0; // as many as the step needs
-    std::vector<double> values;
-};
-ChartTicks NiceTicks(double low, double high, int target, bool exact = false);
 // The text of a tick value with the ticks' decimals and the decimal symbol.
 QString TickText(double value, int decimals, QChar decimalSymbol);
 
@@ -157,4 +150,8 @@ struct ChartLayout {
 };
 ChartLayout layOutChart(const QRectF& rect, const Chart& chart, QPaintDevice* device = nullptr);
 
-void paintChart(QPainter& painter, QRectF rect, const Chart& chart);
+// A stale chart (answers of a line since changed) is drawn washed out
+// under a note that says so; a picture written to a file never is.
+enum class ChartState { Current, Stale };
+
+void paintChart(QPainter& painter, QRectF rect, const Chart& chart, ChartState state = ChartState::Current);

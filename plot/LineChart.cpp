@@ -101,6 +101,8 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
     // Room above and below, so that the start and the ambient never run
     // along the frame; along z the line's own ends.
     chart.y.margin = 0.04;
+    // The line window draws this chart at whatever size it has.
+    chart.x.ticks = chart.y.ticks = ChartTickChoice::Fitted;
     const std::vector<double> ends = ZoneEnds(line);
     chart.x.from = 0.0;
     chart.x.to = ends.empty() ? 0.0 : ends.back();
@@ -175,6 +177,7 @@ Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymb
     chart.title = QStringLiteral("Radial profile");
     chart.decimalSymbol = decimalSymbol;
     chart.x.title = QStringLiteral("Radius r (mm)");
+    chart.x.ticks = chart.y.ticks = ChartTickChoice::Fitted;
     chart.y.title = QStringLiteral("Temperature (%1)").arg(Celsius);
     const double radius = line.Wire.Diameter.Si / 2 * 1000.0; // mm
     chart.x.from = 0.0;

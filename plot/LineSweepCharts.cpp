@@ -29,6 +29,7 @@ Chart LineSweepChart(const TLineSweepOutcome& outcome)
     chart.y.title = QStringLiteral("Exit temperature (%1)").arg(Celsius);
     chart.x.margin = 0.02;
     chart.y.margin = 0.05;
+    chart.x.ticks = chart.y.ticks = ChartTickChoice::Fitted;
     const struct {
         const char* name;
         double TLineSweepPoint::*value;

@@ -16,6 +16,14 @@ void TChartView::SetChart(Chart chart)
     update();
 }
 
+void TChartView::SetState(ChartState state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    update();
+}
+
 ChartLayout TChartView::CurrentLayout() const
 {
     return layOutChart(QRectF(rect()), chart_, const_cast<TChartView*>(this));
@@ -24,7 +32,7 @@ ChartLayout TChartView::CurrentLayout() const
 void TChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintChart(painter, QRectF(rect()), chart_);
+    paintChart(painter, QRectF(rect()), chart_, state_);
 }
 
 void TChartView::mousePressEvent(QMouseEvent* event)

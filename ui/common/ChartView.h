@@ -13,6 +13,9 @@ public:
     explicit TChartView(QWidget* parent);
     void SetChart(Chart chart);
     const Chart& CurrentChart() const { return chart_; }
+    // Stale: drawn washed out under a note; the chart itself stays as it is.
+    void SetState(ChartState state);
+    ChartState State() const { return state_; }
     ChartLayout CurrentLayout() const;
 
 signals:
@@ -24,4 +27,5 @@ protected:
 
 private:
     Chart chart_;
+    ChartState state_ = ChartState::Current;
 };

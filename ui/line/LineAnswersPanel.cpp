@@ -20,6 +20,19 @@
 #include "ui/line/LineWindowFields.h"
 #include "ui/line/LineWindowUndo.h"
 
+namespace {
+
+// Asks for no more height than its least: the scroll area the answers lie
+// in would make them as tall as they ask, and the solve's line below them
+// scroll out of view. Given more, it takes it.
+class TAnswersText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
+} // namespace
+
 TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -37,8 +50,14 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     targetCaption->setBuddy(targetEdit_);
     statusLabel_ = Named(new QLabel(this), LinePart::Status);
     statusLabel_->setTextFormat(Qt::PlainText);
+    // A stale reason may be long: on as many lines as it takes.
+    statusLabel_->setWordWrap(true);
     statusLabel_->setMinimumWidth(120);
-    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    statusLabel_->setSizePolicy(wrapped);
     targetLine->addWidget(targetCaption);
     targetLine->addWidget(targetEdit_);
     targetLine->addWidget(targetSign_);
@@ -55,19 +74,23 @@ TLineAnswersPanel::TLineAnswersPanel(QWidget* parent) : QWidget(parent)
     connect(&workingTick_, &QTimer::timeout, this, [this] { ShowWorking(); });
     targetLine->addSpacing(12);
     targetLine->addWidget(busy_);
-    targetLine->addWidget(statusLabel_, 1);
+    targetLine->addStretch(1);
     layout->addLayout(targetLine);
+    // On a line of its own, the whole width for a long reason's lines.
+    layout->addWidget(statusLabel_);
     connect(targetEdit_, &QLineEdit::textEdited, this, [this] { TargetTyped(); });
 
-    answersText_ = Named(new QPlainTextEdit(this), LinePart::AnswersText);
+    answersText_ = Named<QPlainTextEdit>(new TAnswersText(this), LinePart::AnswersText);
     answersText_->setReadOnly(true);
     answersText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto linesHigh = [this](int lines) {
         return lines * answersText_->fontMetrics().lineSpacing() +
                2 * (answersText_->frameWidth() + static_cast<int>(answersText_->document()->documentMargin()));
     };
-    // A line's usual answers, most of them in view; the user may drag for more.
-    answersText_->setMinimumHeight(linesHigh(6));
+    // Four lines of a line's answers in view, the rest a scroll away: the
+    // chart above and the solve below need the room on a small screen; the
+    // user may drag for more.
+    answersText_->setMinimumHeight(linesHigh(4));
     layout->addWidget(answersText_);
 }
 

@@ -94,6 +94,12 @@ void TLineChartsPanel::ShowProfile()
                                .arg(rows.size()));
 }
 
+void TLineChartsPanel::ShowStale(bool stale)
+{
+    for (TChartView* view : {lineView_, profileView_})
+        view->SetState(stale ? ChartState::Stale : ChartState::Current);
+}
+
 const Chart& TLineChartsPanel::ChartShown() const
 {
     return currentWidget() == profilePage_ ? profileView_->CurrentChart() : lineView_->CurrentChart();

@@ -21,6 +21,9 @@ public:
 
     // The answers in the charts, the profile kept where it was along the line.
     void Show(std::shared_ptr<const TLineAnswers> answers);
+    // Whether the answers shown are those of the line as it stands; stale
+    // charts are drawn so on screen, never in a picture written.
+    void ShowStale(bool stale);
     // The chart along the line, or the profile's on its tab.
     const Chart& ChartShown() const;
 

@@ -10,6 +10,7 @@
 
 #include "run/LineAnswerText.h"
 #include "run/LineQuestion.h"
+#include "ui/common/ElidingComboBox.h"
 #include "ui/line/BackgroundJob.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
@@ -25,10 +26,10 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* solveLine = new QHBoxLayout;
-    unknownCombo_ = Named(new QComboBox(this), LinePart::SolveUnknown);
+    unknownCombo_ = Named<QComboBox>(new TElidingComboBox(this), LinePart::SolveUnknown);
     // A zone's name may be long: cut short in the box, whole in its list.
     unknownCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    unknownCombo_->setMinimumContentsLength(18);
+    unknownCombo_->setMinimumContentsLength(14);
     unknownCombo_->setToolTip(QStringLiteral("What to solve for, the rest of the line as it is"));
     quantityCombo_ = Named(new QComboBox(this), LinePart::SolveQuantity);
     for (const TLineQuantity quantity : LineQuantities)
@@ -43,20 +44,28 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
     applyButton_ = Named(new QPushButton(QStringLiteral("&Apply"), this), LinePart::Apply);
     applyButton_->setEnabled(false);
     applyButton_->setToolTip(QStringLiteral("Sets the solved value in the line (undoable)"));
+    // What to solve for on one line, the buttons below it: the two side by
+    // side are wider than the window on a small screen.
     solveLine->addWidget(solveCaption);
     solveLine->addWidget(unknownCombo_, 1);
     solveLine->addWidget(quantityCombo_);
-    solveLine->addWidget(solveButton_);
-    solveLine->addWidget(cancelButton_);
-    solveLine->addWidget(applyButton_);
-    solveLine->addStretch(1);
+    auto* buttonLine = new QHBoxLayout;
+    buttonLine->addWidget(solveButton_);
+    buttonLine->addWidget(cancelButton_);
+    buttonLine->addWidget(applyButton_);
+    buttonLine->addStretch(1);
     layout->addLayout(solveLine);
+    layout->addLayout(buttonLine);
     solveText_ = Named(new QLabel(this), LinePart::SolveText);
     solveText_->setTextFormat(Qt::PlainText);
     solveText_->setWordWrap(true);
     solveText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     solveText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    solveText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    solveText_->setSizePolicy(wrapped);
     // Shown once there is an answer, so that the answers above have its room until then.
     solveText_->hide();
     layout->addWidget(solveText_);

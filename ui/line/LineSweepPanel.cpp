@@ -21,6 +21,7 @@
 #include "platform/NumberText.h"
 #include "run/LineAnswerText.h"
 #include "ui/common/ChartView.h"
+#include "ui/common/ElidingComboBox.h"
 #include "ui/line/BackgroundJob.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
@@ -136,8 +137,7 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
         Named(ranges_[row].To, *tos[row]);
         Named(ranges_[row].Count, *counts[row]);
     }
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(1, 1);
     auto enableSecond = [this](bool on) {
         const TRange& second = ranges_[1];
         for (QWidget* widget : std::initializer_list<QWidget*>{second.Key, second.From, second.To, second.Count})
@@ -174,7 +174,7 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
 
 void TLineSweepPanel::AddRange(QGridLayout* grid, int row, QWidget* first, TRange& range)
 {
-    QComboBox* key = range.Key = new QComboBox(this);
+    QComboBox* key = range.Key = new TElidingComboBox(this);
     // Long keys are cut short in the box and whole in its list.
     key->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     key->setMinimumContentsLength(16);
@@ -193,12 +193,18 @@ void TLineSweepPanel::AddRange(QGridLayout* grid, int row, QWidget* first, TRang
     range.Count->setSuffix(QStringLiteral(" values"));
     range.Count->setValue(row == 0 ? 21 : 11);
     range.Count->setToolTip(QStringLiteral("How many values, evenly spaced"));
-    grid->addWidget(first, row, 0);
-    grid->addWidget(key, row, 1);
-    grid->addWidget(from, row, 2);
-    grid->addWidget(new QLabel(QStringLiteral("to"), this), row, 3);
-    grid->addWidget(to, row, 4);
-    grid->addWidget(range.Count, row, 5);
+    // The key and its count on one line, its range below: all side by side
+    // they are wider than the window on a small screen.
+    auto* keyLine = new QHBoxLayout;
+    keyLine->addWidget(key, 1);
+    keyLine->addWidget(range.Count);
+    auto* rangeLine = new QHBoxLayout;
+    rangeLine->addWidget(from, 1);
+    rangeLine->addWidget(new QLabel(QStringLiteral("to"), this));
+    rangeLine->addWidget(to, 1);
+    grid->addWidget(first, 2 * row, 0);
+    grid->addLayout(keyLine, 2 * row, 1);
+    grid->addLayout(rangeLine, 2 * row + 1, 1);
     connect(key, &QComboBox::currentTextChanged, this, [this, key, from, to](const QString& chosen) {
         key->setToolTip(chosen);
         if (chosen.isEmpty())
@@ -225,7 +231,11 @@ QHBoxLayout* TLineSweepPanel::BuildRun()
     status_ = Named(new QLabel(this), LinePart::SweepStatus);
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Any width, and as high as its wrapped lines need at that width (a
+    // policy set after the wrapping would forget that).
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    status_->setSizePolicy(wrapped);
     runLine->addWidget(runButton_);
     runLine->addWidget(cancelButton_);
     runLine->addWidget(progress_, 1);
@@ -239,8 +249,8 @@ QStackedWidget* TLineSweepPanel::BuildViews()
     chartView_ = Named(new TChartView(views_), LinePart::SweepChart);
     mapView_ = Named(new TColourMapView(views_), LinePart::SweepMap);
     // The sweep's controls above it must not make the window taller than the line's chart does.
-    chartView_->setMinimumSize(300, 120);
-    mapView_->setMinimumSize(300, 120);
+    chartView_->setMinimumSize(300, 80);
+    mapView_->setMinimumSize(300, 80);
     views_->addWidget(chartView_);
     views_->addWidget(mapView_);
     return views_;

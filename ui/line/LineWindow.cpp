@@ -9,11 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/MessageSink.h"
 #include "plot/ChartExport.h"
@@ -70,6 +75,66 @@ QStringList RefusedCells(const TLineZoneModel& model, bool anyRefused)
     return refused;
 }
 
+// Scrolls up and down only, without a frame of its own: what it holds keeps
+// its width and may be taller than the window.
+QScrollArea* NewVerticalScroll(QWidget* contents, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidget(contents);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through what it holds, not to the area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    return scroll;
+}
+
+// Calls back whenever the watched widgets' layouts ask for another size or
+// the widgets are resized.
+class TLayoutWatch final : public QObject {
+public:
+    TLayoutWatch(std::initializer_list<QWidget*> watched, std::function<void()> changed)
+        : QObject(*watched.begin())
+        , changed_(std::move(changed))
+    {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, changed_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+// The answers' part of the splitter as tall as the answers need, as far as
+// the charts' least height allows: at first exactly, later never shorter
+// than the user made it.
+void FitAnswers(QSplitter* splitter, bool initial)
+{
+    const QList<int> sizes = splitter->sizes();
+    auto* scroll = qobject_cast<QScrollArea*>(splitter->widget(1));
+    if (sizes.size() != 2 || !scroll || !scroll->widget())
+        return;
+    const QWidget* answers = scroll->widget();
+    const int total = sizes[0] + sizes[1];
+    // Wrapped texts (a stale reason, a solve's answer) as many lines high as
+    // the width makes them.
+    const int wanted =
+        std::max(answers->minimumSizeHint().height(),
+                 answers->hasHeightForWidth() ? answers->heightForWidth(scroll->viewport()->width()) : 0);
+    const int most = std::max(total - splitter->widget(0)->minimumSizeHint().height(), scroll->minimumHeight());
+    const int height = std::min(initial ? wanted : std::max(wanted, sizes[1]), most);
+    if (height != sizes[1])
+        splitter->setSizes({total - height, height});
+}
+
 } // namespace
 
 TLineWindow::TLineWindow(QWidget* parent) : QMainWindow(parent)
@@ -114,7 +179,9 @@ void TLineWindow::BuildPanels()
     charts_ = new TLineChartsPanel(central);
     sweep_ = new TLineSweepPanel(*document_, target, this);
     charts_->addTab(sweep_, QStringLiteral("S&weep"));
-    // The answers may take more room than the chart can spare: the user decides.
+    // The answers may take more room than the chart can spare: the user
+    // decides, and what does not fit scrolls rather than lying over the
+    // solve's line.
     splitter_ = new QSplitter(Qt::Vertical, central);
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(charts_);
@@ -125,12 +192,19 @@ void TLineWindow::BuildPanels()
     answersLayout->setContentsMargins(0, 0, 0, 0);
     answersLayout->addWidget(answersPanel_);
     answersLayout->addWidget(solve_);
-    splitter_->addWidget(answersArea_);
+    QScrollArea* answersScroll = NewVerticalScroll(answersArea_, central);
+    // The target's line and a line of answers at least: the rest scrolls.
+    answersScroll->setMinimumHeight(answersPanel_->minimumSizeHint().height() / 3);
+    splitter_->addWidget(answersScroll);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
+    new TLayoutWatch({answersArea_, splitter_}, [this] { FitAnswers(splitter_, false); });
     inputs_ = new TLineInputsPanel(*document_, this);
+    // The inputs are taller than a small screen: they scroll.
+    QScrollArea* inputsScroll = NewVerticalScroll(inputs_, central);
+    inputsScroll->setFixedWidth(inputs_->width() + inputsScroll->verticalScrollBar()->sizeHint().width());
     auto* top = new QHBoxLayout;
-    top->addWidget(inputs_, 0);
+    top->addWidget(inputsScroll, 0);
     top->addWidget(splitter_, 1);
     zones_ = new TLineZonesPanel(*document_, this);
     auto* layout = new QVBoxLayout(central);
@@ -352,6 +426,8 @@ void TLineWindow::ShowStatus()
     const bool working = AnswersPending();
     stale_ = !answers_ || working || !reason.isEmpty();
     answersPanel_->ShowStatus(reason, working, answers_ != nullptr);
+    // As the answers' text: stale once there is a reason, not while a moment's march is awaited.
+    charts_->ShowStale(answers_ != nullptr && !reason.isEmpty());
 }
 
 void TLineWindow::UpdateTitle()
@@ -523,10 +599,7 @@ void TLineWindow::showEvent(QShowEvent* event)
         return;
     placedAnswers_ = true;
     // Once laid out: the answers at their least height, the chart the rest.
-    QTimer::singleShot(0, this, [this] {
-        const int panel = answersArea_->minimumSizeHint().height();
-        splitter_->setSizes({std::max(splitter_->height() - splitter_->handleWidth() - panel, 1), panel});
-    });
+    QTimer::singleShot(0, this, [this] { FitAnswers(splitter_, true); });
 }
 
 void TLineWindow::closeEvent(QCloseEvent* event)

@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
 #include <QLineEdit>
@@ -102,12 +102,13 @@ TLineZonesPanel::TLineZonesPanel(TLineDocument& document, QWidget* parent)
     table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() +
                            4 * table_->verticalHeader()->defaultSectionSize() + 2 * table_->frameWidth());
 
+    // The commands in a row above the table, which keeps the window's whole
+    // width for its columns.
     auto* buttons = new QGridLayout;
     BuildCommands(buttons);
-    buttons->setRowStretch(3, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(table_, 1);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons, 0);
+    layout->addWidget(table_, 1);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { EnableCommands(); });
 }
 
@@ -135,7 +136,7 @@ void TLineZonesPanel::BuildCommands(QGridLayout* buttons)
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        buttons->addWidget(button, command % 3, command / 3);
+        buttons->addWidget(button, 0, command);
         commands_.append(action);
     }
 }
