@@ -156,15 +156,19 @@ TLineSweepPanel::TLineSweepPanel(TLineDocument& document, std::function<std::opt
     auto* answerCaption = new QLabel(QStringLiteral("&Map:"), this);
     answerCaption->setBuddy(answerCombo_);
     QHBoxLayout* runLine = BuildRun();
-    runLine->insertWidget(2, answerCaption);
-    runLine->insertWidget(3, answerCombo_);
+    // Beside the status: on the run's line it would widen the window, on a
+    // row of its own take the views' height.
+    auto* statusLine = new QHBoxLayout;
+    statusLine->addWidget(status_, 1);
+    statusLine->addWidget(answerCaption);
+    statusLine->addWidget(answerCombo_);
     connect(answerCombo_, &QComboBox::currentIndexChanged, this, [this] { ShowSweep(); });
     QStackedWidget* views = BuildViews();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(grid);
     layout->addLayout(runLine);
-    layout->addWidget(status_);
+    layout->addLayout(statusLine);
     layout->addWidget(views, 1);
 
     connect(runButton_, &QPushButton::clicked, this, [this] { Start(); });
