@@ -198,8 +198,7 @@ TPropertiesAt TMaterialModel::At(double temperature) const
 {
     const Piece& piece = pieces_[PieceAt(temperature)];
     const double u = temperature - piece.Form.From;
-    return {EnthalpyIn(piece, temperature), CapacityIn(piece, temperature),
-            piece.Kirchhoff + u * (piece.Form.Conductivity[0] + u * piece.HalfSlope),
+    return {CapacityIn(piece, temperature), piece.Kirchhoff + u * (piece.Form.Conductivity[0] + u * piece.HalfSlope),
             piece.Form.Conductivity[0] + u * piece.Form.Conductivity[1]};
 }
 
@@ -214,7 +213,9 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
         t += change;
         if (!std::isfinite(t))
             break;
-        if (std::fabs(change) <= 1e-13 * std::fabs(t)) {
+        // Within a piece the next change would be about (c' / 2c) change²,
+        // below the last digit once this one is below 1e-10 T.
+        if (std::fabs(change) <= 1e-10 * std::fabs(t)) {
             temperature = t;
             return true;
         }

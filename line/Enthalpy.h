@@ -17,9 +17,8 @@
 #include "line/Line.h"
 #include "line/PropertyPieces.h"
 
-// The properties at one temperature.
+// What a linearisation at one temperature takes.
 struct TPropertiesAt {
-    double Enthalpy;     // E
     double Capacity;     // dE/dT
     double Kirchhoff;    // Phi
     double Conductivity; // dPhi/dT

@@ -9,9 +9,12 @@ namespace {
 
 constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴), CODATA 2018 (exact since the 2019 SI)
 
-// How far a linearised stage may miss the temperature of its enthalpy, of
-// the tolerance, before Newton's method solves it: far below what the error
-// control sees.
+// How far a linearised stage's node may miss the temperature of its
+// enthalpy before Newton's method solves the stage: a share of its change
+// (the capacity's curvature over the step, O(dt²) where it is smooth) and
+// a share of the tolerance. A node that enters the latent band or crosses
+// the specific heat's peak misses by about its whole change.
+constexpr double LinearisedShare = 0.1;
 constexpr double NewtonShare = 1e-3;
 // How many times a step whose Newton solve fails is halved at most.
 constexpr int MostSplits = 8;
@@ -93,9 +96,10 @@ double TNonlinearStepper::Radiation(double surface) const
 }
 
 // The net conduction into each node less the surface's loss, per unit
-// length over pi: what dE/dt times a_j dr² balances. A face conducts
+// length over pi: what dE/dt times a_j dr² balances, loss the surface's
+// per unit area. A face conducts
 // 2 (j + 1/2) (Phi_{j+1} - Phi_j), exact for k(T) between its nodes.
-void TNonlinearStepper::Fluxes(const std::vector<double>& kirchhoff, double surface, std::vector<double>& flux) const
+void TNonlinearStepper::Fluxes(const std::vector<double>& kirchhoff, double loss, std::vector<double>& flux) const
 {
     const std::size_t last = kirchhoff.size() - 1;
     double inner = 0.0; // through the face below the node (none at the axis)
@@ -104,11 +108,11 @@ void TNonlinearStepper::Fluxes(const std::vector<double>& kirchhoff, double surf
         flux[j] = face - inner;
         inner = face;
     }
-    flux[last] = -inner - 2.0 * physics_.Radius * (Convection(surface) + Radiation(surface));
+    flux[last] = -inner - 2.0 * physics_.Radius * loss;
 }
 
-// The properties at t, the fluxes there and the slope of the surface's
-// loss: h' by a central difference, the radiation's 4 eps sigma T³.
+// The properties at t, the fluxes there and the surface's losses with
+// their slopes: h' by a central difference, the radiation's 4 eps sigma T³.
 void TNonlinearStepper::Linearise(const std::vector<double>& t)
 {
     const std::size_t last = t.size() - 1;
@@ -119,14 +123,15 @@ void TNonlinearStepper::Linearise(const std::vector<double>& t)
         kirchhoff_[j] = p.Kirchhoff;
     }
     const double ts = t[last];
-    Fluxes(kirchhoff_, ts, flux_);
     const double h = Coefficient(ts);
     double hSlope = 0.0;
     if (zone_->CoefficientModel != TCoefficientModel::Constant) {
         const double delta = 1e-3;
         hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
     }
-    lossSlope_ = h + hSlope * (ts - ambient_) + 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts;
+    surface_ = {h * (ts - ambient_), Radiation(ts), h + hSlope * (ts - ambient_),
+                4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    Fluxes(kirchhoff_, surface_.Convection + surface_.Radiation, flux_);
 }
 
 // The change that zeroes the stage's residual to first order, from the
@@ -144,7 +149,7 @@ void TNonlinearStepper::SolveLinearised(const TStage& stage, std::vector<double>
         lower_[j] = j > 0 ? -w * inner * conductivity_[j - 1] : 0.0;
         upper_[j] = j < last ? -w * outer * conductivity_[j + 1] : 0.0;
     }
-    diagonal_[last] += w * 2.0 * physics_.Radius * lossSlope_;
+    diagonal_[last] += w * 2.0 * physics_.Radius * (surface_.ConvectionSlope + surface_.RadiationSlope);
     for (std::size_t j = 1; j < count; ++j) {
         const double m = lower_[j] / diagonal_[j - 1];
         diagonal_[j] -= m * upper_[j - 1];
@@ -155,25 +160,13 @@ void TNonlinearStepper::SolveLinearised(const TStage& stage, std::vector<double>
         change[j] = (-flux_[j] - upper_[j] * change[j + 1]) / diagonal_[j];
 }
 
-// The new enthalpy from the fluxes at the stage's answer at, so that the
-// change of E is the losses there, and the temperature that has it.
-void TNonlinearStepper::Conserve(const TStage& stage, const std::vector<double>& at)
-{
-    const std::size_t count = at.size();
-    for (std::size_t j = 0; j < count; ++j)
-        kirchhoff_[j] = material_.Kirchhoff(at[j]);
-    Fluxes(kirchhoff_, at[count - 1], flux_);
-    const double scale = dr_ * dr_ / stage.Span;
-    const std::vector<double>& base = *stage.Base;
-    for (std::size_t j = 0; j < count; ++j) {
-        enthalpy_[j] = base[j] + (stage.Weight * flux_[j] + stage.Known * startFlux_[j]) / (op_.Area[j] * scale);
-        material_.Temperature(enthalpy_[j], at[j], temperature_[j]);
-    }
-}
-
-// From the state in temperature_ and enthalpy_; lossSurface is the surface
-// temperature whose losses the stage's fluxes take.
-bool TNonlinearStepper::Stage(const TStage& stage, double& lossSurface)
+// One linearised stage from the state in temperature_ and enthalpy_: the
+// new enthalpy is the old plus the capacity times the change, which is the
+// linearised fluxes' work, so that the faces' heat telescopes and the
+// surface's linearised loss (into loss) is the whole change of E. Where the
+// enthalpy's temperature misses the linearised answer (a capacity that
+// changes within the step), Newton's method solves the stage instead.
+bool TNonlinearStepper::Stage(const TStage& stage, TSurfaceLoss& loss)
 {
     const std::size_t count = temperature_.size();
     const double scale = dr_ * dr_ / stage.Span;
@@ -184,20 +177,24 @@ bool TNonlinearStepper::Stage(const TStage& stage, double& lossSurface)
     for (std::size_t j = 0; j < count; ++j)
         flux_[j] = op_.Area[j] * scale * (enthalpy_[j] - base[j]) - (stage.Weight + stage.Known) * flux_[j];
     SolveLinearised(stage, change_);
-    for (std::size_t j = 0; j < count; ++j)
-        trial_[j] = temperature_[j] + change_[j];
-    Conserve(stage, trial_);
-    double missed = 0.0;
-    for (std::size_t j = 0; j < count; ++j)
-        missed = std::max(missed, std::fabs(temperature_[j] - trial_[j]));
-    lossSurface = trial_[count - 1];
-    if (missed <= newtonThreshold_)
+    bool missed = false;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double linearised = temperature_[j] + change_[j];
+        enthalpy_[j] += capacity_[j] * change_[j];
+        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j]);
+        missed = missed || !found ||
+                 std::fabs(temperature_[j] - linearised) > newtonThreshold_ + LinearisedShare * std::fabs(change_[j]);
+    }
+    const double ds = change_[count - 1];
+    loss = {surface_.Convection + surface_.ConvectionSlope * ds, surface_.Radiation + surface_.RadiationSlope * ds};
+    if (!missed)
         return true;
-    // Unconverged, the last iterate still sets an enthalpy that balances.
     const bool converged = NewtonSolve(stage);
-    trial_ = temperature_;
-    Conserve(stage, trial_);
-    lossSurface = trial_[count - 1];
+    // Unconverged, the last iterate is kept with its enthalpy.
+    for (std::size_t j = 0; j < count; ++j)
+        enthalpy_[j] = material_.Enthalpy(temperature_[j]);
+    const double ts = temperature_[count - 1];
+    loss = {Convection(ts), Radiation(ts)};
     return converged;
 }
 
@@ -212,7 +209,7 @@ bool TNonlinearStepper::NewtonSolve(const TStage& stage)
     auto residualOf = [&](const std::vector<double>& t) {
         for (std::size_t j = 0; j < count; ++j)
             kirchhoff_[j] = material_.Kirchhoff(t[j]);
-        Fluxes(kirchhoff_, t[count - 1], flux_);
+        Fluxes(kirchhoff_, Convection(t[count - 1]) + Radiation(t[count - 1]), flux_);
         double largest = 0.0;
         for (std::size_t j = 0; j < count; ++j) {
             flux_[j] = op_.Area[j] * scale * (material_.Enthalpy(t[j]) - base[j]) - stage.Weight * flux_[j] -
@@ -259,31 +256,31 @@ bool TNonlinearStepper::TryStep(bool secondOrder, double timeStep, TLosses& loss
     const std::size_t count = temperature_.size();
     oldEnthalpy_ = enthalpy_;
     const double start = temperature_[count - 1];
-    double surface = 0.0;
+    TSurfaceLoss stage;
     if (!secondOrder) {
         const double span = timeStep / 2.0;
-        if (!Stage({&oldEnthalpy_, span, 1.0, 0.0}, surface))
+        if (!Stage({&oldEnthalpy_, span, 1.0, 0.0}, stage))
             return false;
-        losses.Convection += span * Convection(surface);
-        losses.Radiation += span * Radiation(surface);
+        losses.Convection += span * stage.Convection;
+        losses.Radiation += span * stage.Radiation;
         return true;
     }
     const double gamma = 2.0 - std::sqrt(2.0);
-    if (!Stage({&oldEnthalpy_, gamma * timeStep, 0.5, 0.5}, surface))
+    if (!Stage({&oldEnthalpy_, gamma * timeStep, 0.5, 0.5}, stage))
         return false;
     const double ratio = 1.0 / (gamma * (2.0 - gamma));
     const double oldWeight = (1.0 - gamma) * (1.0 - gamma) * ratio;
     for (std::size_t j = 0; j < count; ++j)
         base_[j] = ratio * enthalpy_[j] - oldWeight * oldEnthalpy_[j];
     const double span = (1.0 - gamma) / (2.0 - gamma) * timeStep;
-    double end = 0.0;
+    TSurfaceLoss end;
     if (!Stage({&base_, span, 1.0, 0.0}, end))
         return false;
     // The change of E over the step: ratio times the trapezoid's, plus the
     // backward formula's span times its own end.
     const double trapezoid = ratio * gamma * timeStep / 2.0;
-    losses.Convection += trapezoid * (Convection(start) + Convection(surface)) + span * Convection(end);
-    losses.Radiation += trapezoid * (Radiation(start) + Radiation(surface)) + span * Radiation(end);
+    losses.Convection += trapezoid * (Convection(start) + stage.Convection) + span * end.Convection;
+    losses.Radiation += trapezoid * (Radiation(start) + stage.Radiation) + span * end.Radiation;
     return true;
 }
 

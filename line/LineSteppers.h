@@ -71,11 +71,12 @@ private:
 // the enthalpy per unit volume so that energy is conserved exactly, the
 // faces conducting by differences of the Kirchhoff variable. Each stage is
 // linearly implicit: one tridiagonal solve with the analytic Jacobian at
-// the stage's start, the fluxes at its answer setting the new enthalpy (so
-// the losses balance the change of E exactly), the temperature the
-// enthalpy's. Where the linearised answer and that temperature part by more
-// than a small share of the tolerance (a node entering the latent band or
-// crossing the specific heat's peak) the stage is solved by Newton's method;
+// the stage's start, the enthalpy moved by the capacity times the change
+// (the linearised fluxes' heat, so that the losses balance the change of E
+// exactly), the temperature the enthalpy's. Where that temperature and the
+// linearised answer part by more than a small share of the tolerance (a
+// node entering the latent band or crossing the specific heat's peak) the
+// stage is solved by Newton's method;
 // a step whose Newton solve does not converge is split into halves.
 class TNonlinearStepper {
 public:
@@ -109,6 +110,10 @@ private:
         const std::vector<double>* Base;
         double Span, Weight, Known;
     };
+    // The surface's losses per unit area, W/m².
+    struct TSurfaceLoss {
+        double Convection = 0.0, Radiation = 0.0;
+    };
     // The heat the surface lost over a step, times dt.
     struct TLosses {
         double Convection = 0.0, Radiation = 0.0;
@@ -116,12 +121,11 @@ private:
     double Coefficient(double surface) const;
     double Convection(double surface) const { return Coefficient(surface) * (surface - ambient_); }
     double Radiation(double surface) const;
-    void Fluxes(const std::vector<double>& kirchhoff, double surface, std::vector<double>& flux) const;
-    bool Stage(const TStage& stage, double& lossSurface);
+    void Fluxes(const std::vector<double>& kirchhoff, double loss, std::vector<double>& flux) const;
+    bool Stage(const TStage& stage, TSurfaceLoss& loss);
     bool NewtonSolve(const TStage& stage);
     void Linearise(const std::vector<double>& t);
     void SolveLinearised(const TStage& stage, std::vector<double>& change);
-    void Conserve(const TStage& stage, const std::vector<double>& at);
     bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     const TLine& line_;
@@ -135,7 +139,9 @@ private:
     // At the linearisation's temperatures: the capacity, conductivity and
     // Kirchhoff variable of each node, the fluxes and the surface's slope.
     std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
-    double lossSlope_ = 0.0;
+    struct TSurface {
+        double Convection, Radiation, ConvectionSlope, RadiationSlope;
+    } surface_{};
     std::vector<double> trial_, change_, lower_, diagonal_, upper_, oldEnthalpy_, base_, savedT_, savedE_;
     std::vector<double> faceRadius_;
     const TZone* zone_ = nullptr;

@@ -144,7 +144,6 @@ TEST(NonlinearProperties, TablesIntegrateAndInvertExactly)
             ASSERT_TRUE(model.Temperature(model.Enthalpy(t), t < 500.0 ? high : low, back)) << name << " " << t;
             EXPECT_NEAR(back, t, 1e-9 * t) << name;
             const TPropertiesAt at = model.At(t);
-            EXPECT_EQ(at.Enthalpy, model.Enthalpy(t));
             EXPECT_EQ(at.Kirchhoff, model.Kirchhoff(t));
             EXPECT_EQ(at.Capacity, model.Capacity(t));
             EXPECT_EQ(at.Conductivity, model.Conductivity(t));
