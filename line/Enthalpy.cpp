@@ -194,9 +194,22 @@ double TMaterialModel::Kirchhoff(double temperature) const
     return piece.Kirchhoff + u * (piece.Form.Conductivity[0] + u * piece.HalfSlope);
 }
 
-TPropertiesAt TMaterialModel::At(double temperature) const
+TPropertiesAt TMaterialModel::At(double temperature) const { return AtIn(pieces_[PieceAt(temperature)], temperature); }
+
+double TMaterialModel::CapacitySlopeIn(const Piece& piece, double temperature) const
 {
-    const Piece& piece = pieces_[PieceAt(temperature)];
+    const TPropertyPiece& f = piece.Form;
+    const double u = temperature - f.From;
+    double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
+    if (f.Pole.Weight != 0.0) {
+        const double distance = temperature - f.Pole.At;
+        slope -= f.Pole.Weight / (distance * distance);
+    }
+    return slope;
+}
+
+TPropertiesAt TMaterialModel::AtIn(const Piece& piece, double temperature) const
+{
     const double u = temperature - piece.Form.From;
     return {CapacityIn(piece, temperature), piece.Kirchhoff + u * (piece.Form.Conductivity[0] + u * piece.HalfSlope),
             piece.Form.Conductivity[0] + u * piece.Form.Conductivity[1]};
@@ -204,31 +217,56 @@ TPropertiesAt TMaterialModel::At(double temperature) const
 
 bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperature) const
 {
+    TPropertiesAt at;
+    return Temperature(enthalpy, guess, temperature, at);
+}
+
+bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at) const
+{
     // From a guess close by (the march's linearised step), Newton's method
-    // within the piece converges in a step or two.
+    // with the capacity's slope (Halley's second-order term): within a
+    // piece the error left after a change below 1e-3 K is about
+    // (c'² / 2c² - c'' / 6c) change³, below 1e-10 K where c' / c stays below
+    // 0.3/K (the steel's peak reaches that a kelvin from 735 C).
     double t = guess;
+    bool found = false;
+    std::size_t index = PieceAt(t);
     for (int iteration = 0; iteration < 8; ++iteration) {
-        const Piece& piece = pieces_[PieceAt(t)];
-        const double change = (enthalpy - EnthalpyIn(piece, t)) / CapacityIn(piece, t);
+        const Piece& piece = pieces_[index];
+        const double capacity = CapacityIn(piece, t);
+        double change = (enthalpy - EnthalpyIn(piece, t)) / capacity;
+        change -= CapacitySlopeIn(piece, t) / (2.0 * capacity) * change * change;
         t += change;
         if (!std::isfinite(t))
             break;
-        // Within a piece the next change would be about (c' / 2c) change²,
-        // below the last digit once this one is below 1e-10 T.
-        if (std::fabs(change) <= 1e-10 * std::fabs(t)) {
-            temperature = t;
-            return true;
+        const bool within = t >= piece.Form.From && (index + 1 == pieces_.size() || t < pieces_[index + 1].Form.From);
+        if (!within)
+            index = PieceAt(t);
+        if (within && std::fabs(change) <= 1e-3) {
+            found = true;
+            break;
         }
     }
-    // Otherwise bracketed by the piece that holds the enthalpy: bisection
-    // where Newton's step leaves it.
+    if (!found) {
+        found = Bracketed(enthalpy, t);
+        index = PieceAt(t);
+    }
+    temperature = t;
+    at = AtIn(pieces_[index], t);
+    return found;
+}
+
+// Bracketed by the piece that holds the enthalpy: Newton's method, and
+// bisection where its step leaves the piece.
+bool TMaterialModel::Bracketed(double enthalpy, double& temperature) const
+{
     const auto above = std::upper_bound(pieces_.begin() + 1, pieces_.end(), enthalpy,
                                         [](double e, const Piece& piece) { return e < piece.Enthalpy; });
     const std::size_t index = static_cast<std::size_t>(above - pieces_.begin()) - 1;
     const Piece& piece = pieces_[index];
     double low = index == 0 ? -std::numeric_limits<double>::infinity() : piece.Form.From;
     double high = index + 1 < pieces_.size() ? pieces_[index + 1].Form.From : std::numeric_limits<double>::infinity();
-    t = index == 0 ? lowest_ + enthalpy / piece.Form.Capacity[0] : piece.Form.From;
+    double t = index == 0 ? lowest_ + enthalpy / piece.Form.Capacity[0] : piece.Form.From;
     for (int iteration = 0; iteration < 200; ++iteration) {
         const double residual = EnthalpyIn(piece, t) - enthalpy;
         if (residual > 0.0)

@@ -37,8 +37,10 @@ public:
     double Kirchhoff(double temperature) const;
     TPropertiesAt At(double temperature) const;
     // The T of E(T) = enthalpy, by Newton's method from guess; false where
-    // it does not converge.
+    // it does not converge. With the properties there, for the next
+    // linearisation.
     bool Temperature(double enthalpy, double guess, double& temperature) const;
+    bool Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at) const;
     // The density at temperature, kg/m³.
     double Density(double temperature) const;
     // Whether every property is a constant and no latent heat is released.
@@ -65,4 +67,7 @@ private:
     std::size_t PieceAt(double temperature) const;
     double EnthalpyIn(const Piece& piece, double temperature) const;
     double CapacityIn(const Piece& piece, double temperature) const;
+    double CapacitySlopeIn(const Piece& piece, double temperature) const;
+    TPropertiesAt AtIn(const Piece& piece, double temperature) const;
+    bool Bracketed(double enthalpy, double& temperature) const;
 };

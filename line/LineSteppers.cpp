@@ -16,6 +16,9 @@ constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴), CODATA 2018 
 // the specific heat's peak misses by about its whole change.
 constexpr double LinearisedShare = 0.1;
 constexpr double NewtonShare = 1e-3;
+// How many linearised solves a stage takes at most before Newton's method
+// with a line search.
+constexpr int MostLinearisedIterations = 6;
 // How many times a step whose Newton solve fails is halved at most.
 constexpr int MostSplits = 8;
 
@@ -71,12 +74,13 @@ TNonlinearStepper::TNonlinearStepper(const TLine& line, int layers)
     std::fill(temperature_.begin(), temperature_.end(), line.Wire.InitialTemperature.Si);
     const std::size_t count = temperature_.size();
     enthalpy_.assign(count, material_.Enthalpy(line.Wire.InitialTemperature.Si));
-    for (auto* v : {&capacity_, &conductivity_, &kirchhoff_, &flux_, &startFlux_, &trial_, &change_, &lower_,
-                    &diagonal_, &upper_, &oldEnthalpy_, &base_, &savedT_, &savedE_})
+    for (auto* v : {&capacity_, &conductivity_, &kirchhoff_, &flux_, &startFlux_, &trial_, &change_, &matrixCapacity_,
+                    &multiplier_, &pivot_, &upper_, &oldEnthalpy_, &base_, &savedT_, &savedE_})
         v->assign(count, 0.0);
     faceRadius_.resize(count);
     for (std::size_t j = 0; j < count; ++j)
         faceRadius_[j] = 2.0 * (static_cast<double>(j) + 0.5); // the outer face of node j, over dr
+    Refresh();
 }
 
 void TNonlinearStepper::EnterZone(int zone)
@@ -111,88 +115,132 @@ void TNonlinearStepper::Fluxes(const std::vector<double>& kirchhoff, double loss
     flux[last] = -inner - 2.0 * physics_.Radius * loss;
 }
 
-// The properties at t, the fluxes there and the surface's losses with
-// their slopes: h' by a central difference, the radiation's 4 eps sigma T³.
-void TNonlinearStepper::Linearise(const std::vector<double>& t)
+// The properties at the nodes' temperatures, where no stage left them.
+void TNonlinearStepper::Refresh()
 {
-    const std::size_t last = t.size() - 1;
-    for (std::size_t j = 0; j < t.size(); ++j) {
-        const TPropertiesAt p = material_.At(t[j]);
+    for (std::size_t j = 0; j < temperature_.size(); ++j) {
+        const TPropertiesAt p = material_.At(temperature_[j]);
         capacity_[j] = p.Capacity;
         conductivity_[j] = p.Conductivity;
         kirchhoff_[j] = p.Kirchhoff;
     }
-    const double ts = t[last];
-    const double h = Coefficient(ts);
+}
+
+// The fluxes at the nodes' temperatures and the surface's losses there.
+void TNonlinearStepper::Linearise()
+{
+    const double ts = temperature_.back();
+    surface_ = {Convection(ts), Radiation(ts)};
+    Fluxes(kirchhoff_, surface_.Convection + surface_.Radiation, flux_);
+}
+
+// The Jacobian of the stage's equations over the weight of the fluxes,
+// a_j dr² scale dE/dT - dG/dT, at the nodes' temperatures, factorised for
+// the Thomas algorithm: the capacities, the faces' k and the surface's
+// slopes (h' by a central difference, the radiation's 4 eps sigma T³).
+void TNonlinearStepper::Factorise(double scale)
+{
+    const std::size_t count = capacity_.size();
+    const std::size_t last = count - 1;
+    const double ts = temperature_.back();
     double hSlope = 0.0;
     if (zone_->CoefficientModel != TCoefficientModel::Constant) {
         const double delta = 1e-3;
         hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
     }
-    surface_ = {h * (ts - ambient_), Radiation(ts), h + hSlope * (ts - ambient_),
-                4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
-    Fluxes(kirchhoff_, surface_.Convection + surface_.Radiation, flux_);
-}
-
-// The change that zeroes the stage's residual to first order, from the
-// residual in flux_'s place and the Jacobian of the last Linearise.
-void TNonlinearStepper::SolveLinearised(const TStage& stage, std::vector<double>& change)
-{
-    const std::size_t count = capacity_.size();
-    const std::size_t last = count - 1;
-    const double scale = dr_ * dr_ / stage.Span;
-    const double w = stage.Weight;
+    slopes_ = {Coefficient(ts) + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    matrixCapacity_ = capacity_;
+    double previousPivot = 0.0, previousUpper = 0.0;
     for (std::size_t j = 0; j < count; ++j) {
         const double inner = j > 0 ? faceRadius_[j - 1] : 0.0;
         const double outer = j < last ? faceRadius_[j] : 0.0;
-        diagonal_[j] = op_.Area[j] * scale * capacity_[j] + w * (inner + outer) * conductivity_[j];
-        lower_[j] = j > 0 ? -w * inner * conductivity_[j - 1] : 0.0;
-        upper_[j] = j < last ? -w * outer * conductivity_[j + 1] : 0.0;
+        double diagonal = op_.Area[j] * scale * capacity_[j] + (inner + outer) * conductivity_[j];
+        if (j == last)
+            diagonal += 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
+        const double lower = j > 0 ? -inner * conductivity_[j - 1] : 0.0;
+        // One division a row: the pivots' inverses.
+        multiplier_[j] = lower * previousPivot;
+        previousPivot = pivot_[j] = 1.0 / (diagonal - multiplier_[j] * previousUpper);
+        previousUpper = upper_[j] = j < last ? -outer * conductivity_[j + 1] : 0.0;
     }
-    diagonal_[last] += w * 2.0 * physics_.Radius * (surface_.ConvectionSlope + surface_.RadiationSlope);
-    for (std::size_t j = 1; j < count; ++j) {
-        const double m = lower_[j] / diagonal_[j - 1];
-        diagonal_[j] -= m * upper_[j - 1];
-        flux_[j] -= m * flux_[j - 1];
-    }
-    change[last] = -flux_[last] / diagonal_[last];
-    for (std::size_t j = last; j-- > 0;)
-        change[j] = (-flux_[j] - upper_[j] * change[j + 1]) / diagonal_[j];
+    factorised_ = true;
 }
 
-// One linearised stage from the state in temperature_ and enthalpy_: the
-// new enthalpy is the old plus the capacity times the change, which is the
-// linearised fluxes' work, so that the faces' heat telescopes and the
-// surface's linearised loss (into loss) is the whole change of E. Where the
-// enthalpy's temperature misses the linearised answer (a capacity that
-// changes within the step), Newton's method solves the stage instead.
-bool TNonlinearStepper::Stage(const TStage& stage, TSurfaceLoss& loss)
+// The change of the last factorisation's equations for the residual in
+// flux_'s place, over the weight of the fluxes.
+void TNonlinearStepper::Substitute(double weight, std::vector<double>& change)
+{
+    const std::size_t count = pivot_.size();
+    const std::size_t last = count - 1;
+    for (std::size_t j = 1; j < count; ++j)
+        flux_[j] -= multiplier_[j] * flux_[j - 1];
+    const double factor = -1.0 / weight;
+    change[last] = factor * flux_[last] * pivot_[last];
+    for (std::size_t j = last; j-- > 0;)
+        change[j] = (factor * flux_[j] - upper_[j] * change[j + 1]) * pivot_[j];
+}
+
+// One linearised solve of the stage from the state in temperature_ and
+// enthalpy_: the new enthalpy is the old plus the matrix's capacity times
+// the change, the linearised fluxes' heat, so that the faces' heat
+// telescopes and the surface's linearised loss (into loss) is the whole
+// change of E; the temperature is the enthalpy's. True where a node's
+// temperature misses the linearised answer (a capacity that changes within
+// the step) by more than the share.
+bool TNonlinearStepper::LinearisedSolve(const TStage& stage, TSurfaceLoss& loss)
 {
     const std::size_t count = temperature_.size();
     const double scale = dr_ * dr_ / stage.Span;
     const std::vector<double>& base = *stage.Base;
-    Linearise(temperature_);
-    if (stage.Known != 0.0)
-        startFlux_ = flux_;
     for (std::size_t j = 0; j < count; ++j)
-        flux_[j] = op_.Area[j] * scale * (enthalpy_[j] - base[j]) - (stage.Weight + stage.Known) * flux_[j];
-    SolveLinearised(stage, change_);
+        flux_[j] =
+            op_.Area[j] * scale * (enthalpy_[j] - base[j]) - stage.Weight * flux_[j] - stage.Known * startFlux_[j];
+    Substitute(stage.Weight, change_);
     bool missed = false;
     for (std::size_t j = 0; j < count; ++j) {
         const double linearised = temperature_[j] + change_[j];
-        enthalpy_[j] += capacity_[j] * change_[j];
-        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j]);
+        enthalpy_[j] += matrixCapacity_[j] * change_[j];
+        TPropertiesAt p;
+        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j], p);
+        capacity_[j] = p.Capacity;
+        conductivity_[j] = p.Conductivity;
+        kirchhoff_[j] = p.Kirchhoff;
         missed = missed || !found ||
                  std::fabs(temperature_[j] - linearised) > newtonThreshold_ + LinearisedShare * std::fabs(change_[j]);
     }
     const double ds = change_[count - 1];
-    loss = {surface_.Convection + surface_.ConvectionSlope * ds, surface_.Radiation + surface_.RadiationSlope * ds};
+    loss = {surface_.Convection + slopes_.Convection * ds, surface_.Radiation + slopes_.Radiation * ds};
+    return missed;
+}
+
+// The stage by one linearised solve where it does not miss; else again
+// from its answer with the Jacobian there (Newton's method in the
+// enthalpy), and by Newton's method with a line search where that does not
+// settle.
+bool TNonlinearStepper::Stage(const TStage& stage, TSurfaceLoss& loss)
+{
+    const double scale = dr_ * dr_ / stage.Span;
+    Linearise();
+    if (stage.Known != 0.0)
+        startFlux_ = flux_;
+    // TR-BDF2's two stages share their matrix (gamma = 2 - sqrt 2): one
+    // factorisation a step, at its start.
+    if (!factorised_)
+        Factorise(scale / stage.Weight);
+    bool missed = LinearisedSolve(stage, loss);
+    for (int iteration = 0; missed && iteration < MostLinearisedIterations; ++iteration) {
+        Linearise();
+        Factorise(scale / stage.Weight);
+        missed = LinearisedSolve(stage, loss);
+    }
     if (!missed)
         return true;
+    const std::size_t count = temperature_.size();
     const bool converged = NewtonSolve(stage);
     // Unconverged, the last iterate is kept with its enthalpy.
     for (std::size_t j = 0; j < count; ++j)
         enthalpy_[j] = material_.Enthalpy(temperature_[j]);
+    Refresh();
     const double ts = temperature_[count - 1];
     loss = {Convection(ts), Radiation(ts)};
     return converged;
@@ -219,12 +267,16 @@ bool TNonlinearStepper::NewtonSolve(const TStage& stage)
         return largest;
     };
     double norm = residualOf(temperature_);
+    // The step's factorisation is spent: the next stage makes its own.
+    factorised_ = false;
     for (int iteration = 0; iteration < 60; ++iteration) {
-        Linearise(temperature_);
+        Refresh();
+        Linearise();
+        Factorise(scale / stage.Weight);
         for (std::size_t j = 0; j < count; ++j)
             flux_[j] = op_.Area[j] * scale * (material_.Enthalpy(temperature_[j]) - base[j]) - stage.Weight * flux_[j] -
                        stage.Known * startFlux_[j];
-        SolveLinearised(stage, change_);
+        Substitute(stage.Weight, change_);
         double largestChange = 0.0;
         for (const double c : change_)
             largestChange = std::max(largestChange, std::fabs(c));
@@ -255,6 +307,7 @@ bool TNonlinearStepper::TryStep(bool secondOrder, double timeStep, TLosses& loss
 {
     const std::size_t count = temperature_.size();
     oldEnthalpy_ = enthalpy_;
+    factorised_ = false;
     const double start = temperature_[count - 1];
     TSurfaceLoss stage;
     if (!secondOrder) {
@@ -297,6 +350,7 @@ bool TNonlinearStepper::SplitStep(bool secondOrder, double timeStep, int depth, 
     }
     temperature_ = t;
     enthalpy_ = e;
+    Refresh();
     const bool first = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
     const bool second = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
     return first && second;
@@ -310,6 +364,7 @@ void TNonlinearStepper::Step(bool secondOrder, TZoneBalance& balance)
     if (!TryStep(secondOrder, timeStep_, losses)) {
         temperature_ = savedT_;
         enthalpy_ = savedE_;
+        Refresh();
         losses = {};
         const bool first = SplitStep(secondOrder, timeStep_ / 2.0, MostSplits, losses);
         const bool second = SplitStep(secondOrder, timeStep_ / 2.0, MostSplits, losses);

@@ -123,9 +123,12 @@ private:
     double Radiation(double surface) const;
     void Fluxes(const std::vector<double>& kirchhoff, double loss, std::vector<double>& flux) const;
     bool Stage(const TStage& stage, TSurfaceLoss& loss);
+    bool LinearisedSolve(const TStage& stage, TSurfaceLoss& loss);
     bool NewtonSolve(const TStage& stage);
-    void Linearise(const std::vector<double>& t);
-    void SolveLinearised(const TStage& stage, std::vector<double>& change);
+    void Refresh();
+    void Linearise();
+    void Factorise(double scale);
+    void Substitute(double weight, std::vector<double>& change);
     bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     const TLine& line_;
@@ -136,13 +139,17 @@ private:
     double dr_;
     std::vector<double> temperature_, enthalpy_;
     double massPerMetre_; // over pi
-    // At the linearisation's temperatures: the capacity, conductivity and
-    // Kirchhoff variable of each node, the fluxes and the surface's slope.
+    // At the nodes' temperatures: the capacity, conductivity and Kirchhoff
+    // variable of each node; the fluxes and the surface's losses there.
     std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
-    struct TSurface {
-        double Convection, Radiation, ConvectionSlope, RadiationSlope;
-    } surface_{};
-    std::vector<double> trial_, change_, lower_, diagonal_, upper_, oldEnthalpy_, base_, savedT_, savedE_;
+    TSurfaceLoss surface_;
+    // The factorised Jacobian: its capacities, the elimination's
+    // multipliers, the inverse pivots, the upper diagonal, the surface's
+    // slopes; whether it holds this step's.
+    std::vector<double> matrixCapacity_, multiplier_, pivot_, upper_;
+    TSurfaceLoss slopes_;
+    bool factorised_ = false;
+    std::vector<double> trial_, change_, oldEnthalpy_, base_, savedT_, savedE_;
     std::vector<double> faceRadius_;
     const TZone* zone_ = nullptr;
     double ambient_ = 0.0, surroundings_ = 0.0, emissivity_ = 0.0;
