@@ -111,7 +111,7 @@ void TMaterialModel::Build(const std::vector<TPropertyPiece>& forms, double belo
         for (int i = 0; i < 4; ++i)
             piece.Integral[i] = f.Capacity[i] / (i + 1.0);
         piece.HalfSlope = f.Conductivity[1] / 2.0;
-        piece.PoleOffset = f.From - f.Pole.At;
+        piece.InversePoleOffset = 1.0 / (f.From - f.Pole.At);
         pieces_.push_back(piece);
         if (p + 1 < forms.size()) {
             const double to = forms[p + 1].From;
@@ -157,7 +157,7 @@ double TMaterialModel::EnthalpyIn(const Piece& piece, double temperature) const
     double e = piece.Enthalpy +
                u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
     if (f.Pole.Weight != 0.0)
-        e += f.Pole.Weight * std::log((temperature - f.Pole.At) / piece.PoleOffset);
+        e += f.Pole.Weight * std::log((temperature - f.Pole.At) * piece.InversePoleOffset);
     return e;
 }
 
@@ -223,36 +223,61 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
 
 bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at) const
 {
+    std::uint32_t hint = 0;
+    return Temperature(enthalpy, guess, temperature, at, hint);
+}
+
+bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at,
+                                 std::uint32_t& hint) const
+{
     // From a guess close by (the march's linearised step), Newton's method
     // with the capacity's slope (Halley's second-order term): within a
     // piece the error left after a change below 1e-3 K is about
     // (c'² / 2c² - c'' / 6c) change³, below 1e-10 K where c' / c stays below
     // 0.3/K (the steel's peak reaches that a kelvin from 735 C).
     double t = guess;
-    bool found = false;
-    std::size_t index = PieceAt(t);
+    std::size_t index = hint < pieces_.size() && t >= pieces_[hint].Form.From &&
+                                (hint + 1u == pieces_.size() || t < pieces_[hint + 1u].Form.From)
+                            ? hint
+                            : PieceAt(t);
     for (int iteration = 0; iteration < 8; ++iteration) {
         const Piece& piece = pieces_[index];
-        const double capacity = CapacityIn(piece, t);
-        double change = (enthalpy - EnthalpyIn(piece, t)) / capacity;
-        change -= CapacitySlopeIn(piece, t) / (2.0 * capacity) * change * change;
+        const TPropertyPiece& f = piece.Form;
+        const double u = t - f.From;
+        double e = piece.Enthalpy +
+                   u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
+        double c = f.Capacity[0] + u * (f.Capacity[1] + u * (f.Capacity[2] + u * f.Capacity[3]));
+        double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
+        if (f.Pole.Weight != 0.0) {
+            const double distance = t - f.Pole.At;
+            const double inverse = 1.0 / distance;
+            e += f.Pole.Weight * std::log(distance * piece.InversePoleOffset);
+            c += f.Pole.Weight * inverse;
+            slope -= f.Pole.Weight * inverse * inverse;
+        }
+        const double inverseCapacity = 1.0 / c;
+        double change = (enthalpy - e) * inverseCapacity;
+        change -= 0.5 * slope * inverseCapacity * change * change;
         t += change;
         if (!std::isfinite(t))
             break;
-        const bool within = t >= piece.Form.From && (index + 1 == pieces_.size() || t < pieces_[index + 1].Form.From);
+        const bool within = t >= f.From && (index + 1 == pieces_.size() || t < pieces_[index + 1].Form.From);
+        if (within && std::fabs(change) <= 1e-3) {
+            // The capacity there to first order: the next stage's matrix
+            // needs no more.
+            const double v = t - f.From;
+            temperature = t;
+            hint = static_cast<std::uint32_t>(index);
+            at = {c + slope * change, piece.Kirchhoff + v * (f.Conductivity[0] + v * piece.HalfSlope),
+                  f.Conductivity[0] + v * f.Conductivity[1]};
+            return true;
+        }
         if (!within)
             index = PieceAt(t);
-        if (within && std::fabs(change) <= 1e-3) {
-            found = true;
-            break;
-        }
     }
-    if (!found) {
-        found = Bracketed(enthalpy, t);
-        index = PieceAt(t);
-    }
+    const bool found = Bracketed(enthalpy, t);
     temperature = t;
-    at = AtIn(pieces_[index], t);
+    at = At(t);
     return found;
 }
 

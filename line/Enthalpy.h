@@ -41,6 +41,8 @@ public:
     // linearisation.
     bool Temperature(double enthalpy, double guess, double& temperature) const;
     bool Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at) const;
+    // piece: the index of the piece the last answer lay in, as a hint.
+    bool Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at, std::uint32_t& piece) const;
     // The density at temperature, kg/m³.
     double Density(double temperature) const;
     // Whether every property is a constant and no latent heat is released.
@@ -54,7 +56,7 @@ private:
         // The integrals' coefficients: Capacity[i] / (i + 1), Conductivity[1] / 2.
         double Integral[4];
         double HalfSlope;
-        double PoleOffset; // From - Pole.At
+        double InversePoleOffset; // 1 / (From - Pole.At)
     };
     std::vector<Piece> pieces_; // pieces_[0] lies below the first breakpoint, held there
     double lowest_ = 0.0;       // the first breakpoint

@@ -80,6 +80,7 @@ TNonlinearStepper::TNonlinearStepper(const TLine& line, int layers)
     faceRadius_.resize(count);
     for (std::size_t j = 0; j < count; ++j)
         faceRadius_[j] = 2.0 * (static_cast<double>(j) + 0.5); // the outer face of node j, over dr
+    piece_.assign(count, 0);
     Refresh();
 }
 
@@ -201,7 +202,7 @@ bool TNonlinearStepper::LinearisedSolve(const TStage& stage, TSurfaceLoss& loss)
         const double linearised = temperature_[j] + change_[j];
         enthalpy_[j] += matrixCapacity_[j] * change_[j];
         TPropertiesAt p;
-        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j], p);
+        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j], p, piece_[j]);
         capacity_[j] = p.Capacity;
         conductivity_[j] = p.Conductivity;
         kirchhoff_[j] = p.Kirchhoff;

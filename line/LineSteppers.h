@@ -10,6 +10,7 @@
 //   Axis(), Surface(), Mean(), Nodes(nodes)   in degrees Celsius;
 //   Converged()                whether every step was solved.
 
+#include <cstdint>
 #include <vector>
 
 #include "line/Enthalpy.h"
@@ -142,6 +143,7 @@ private:
     // At the nodes' temperatures: the capacity, conductivity and Kirchhoff
     // variable of each node; the fluxes and the surface's losses there.
     std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
+    std::vector<std::uint32_t> piece_; // the material's piece of each node, as a hint
     TSurfaceLoss surface_;
     // The factorised Jacobian: its capacities, the elimination's
     // multipliers, the inverse pivots, the upper diagonal, the surface's
