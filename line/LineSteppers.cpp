@@ -10,10 +10,10 @@ namespace {
 constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴), CODATA 2018 (exact since the 2019 SI)
 
 // How far a linearised stage's node may miss the temperature of its
-// enthalpy before Newton's method solves the stage: a share of its change
-// (the capacity's curvature over the step, O(dt²) where it is smooth) and
-// a share of the tolerance. A node that enters the latent band or crosses
-// the specific heat's peak misses by about its whole change.
+// enthalpy before the stage is solved again from there: a share of its
+// change (the capacity's curvature over the step, O(dt²) where it is
+// smooth) and a share of the tolerance. A node that enters the latent band
+// or crosses the specific heat's peak misses by about its whole change.
 constexpr double LinearisedShare = 0.1;
 constexpr double NewtonShare = 1e-3;
 // How many linearised solves a stage takes at most before Newton's method
@@ -229,6 +229,8 @@ bool TNonlinearStepper::Stage(const TStage& stage, TSurfaceLoss& loss)
     if (!factorised_)
         Factorise(scale / stage.Weight);
     bool missed = LinearisedSolve(stage, loss);
+    // Solved again, the last factorisation, nearer the answer, serves the
+    // next stage as well.
     for (int iteration = 0; missed && iteration < MostLinearisedIterations; ++iteration) {
         Linearise();
         Factorise(scale / stage.Weight);
