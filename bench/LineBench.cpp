@@ -424,7 +424,7 @@ void BM_LineFibreStepsByZone(benchmark::State& state)
 // The window's defaults over this many steps at each number of layers: the
 // classic scheme's dense elimination replayed per step beside the accurate
 // scheme's tridiagonal solve, each keeping the path a client plots.
-constexpr std::int64_t StepCount = 2000;
+constexpr std::int64_t StepCount = LineStepCount;
 
 void StepCounters(benchmark::State& state, const TLineResult& result)
 {
@@ -654,4 +654,6 @@ void PrintLineRatios(const std::map<std::string, double>& seconds)
     if (fibre > 0 && exact > 0)
         std::fprintf(stderr, "ratio BM_LineFibre / BM_LineFibreExactInTime = %.1f\n", fibre / exact);
     PrintPeer(fibre, exact);
+    const TLineResult& fibreAnswer = FibreAnswer();
+    PrintNonlinearRatios(seconds, fibre / (fibreAnswer.Layers * static_cast<double>(fibreAnswer.Steps)));
 }

@@ -97,6 +97,37 @@ void BM_LineWindowEditToPaintedChartRadiating(benchmark::State& state)
 }
 BENCHMARK(BM_LineWindowEditToPaintedChartRadiating)->Unit(benchmark::kMillisecond);
 
+// The steel rod (docs/lines/steel-rod.toml), the water spray's h edited: the
+// nonlinear march to 0.01 K, radiation, EN 1993-1-2 steel and all.
+void BM_LineWindowEditToPaintedChartSteelRod(benchmark::State& state)
+{
+    TLineWindow window;
+    if (!window.Open(QStringLiteral(VORELDA_SOURCE "/docs/lines/steel-rod.toml"))) {
+        state.SkipWithError("cannot read docs/lines/steel-rod.toml");
+        return;
+    }
+    TLineZoneModel* zones = window.Part(LinePart::ZoneModel);
+    const TChartView* chart = window.Part(LinePart::LineChart);
+    window.resize(1024, 700);
+    window.AnswerNow();
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QModelIndex h = zones->index(1, CoefficientColumn());
+    const QString values[] = {QStringLiteral("5000"), QStringLiteral("6000")};
+    int next = 0;
+    for (auto _ : state) {
+        zones->setData(h, values[next], Qt::EditRole);
+        next = 1 - next;
+        window.AnswerNow();
+        QPainter painter(&image);
+        paintChart(painter, QRectF(image.rect()), chart->CurrentChart());
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["layers"] = window.Answers()->Result.Layers;
+    state.counters["steps"] = static_cast<double>(window.Answers()->Result.Steps);
+}
+BENCHMARK(BM_LineWindowEditToPaintedChartSteelRod)->Unit(benchmark::kMillisecond);
+
 // A sweep of 100 by 100 values over a new window's line (the main window's
 // defaults as one zone, the classic scheme: some hundredths of a
 // millisecond a march, on every core), from its start to the colour map

@@ -1,15 +1,28 @@
 #pragma once
-// The material as the march sees it: the enthalpy per unit volume against
-// temperature, E(T) = the integral of rho c from a reference temperature,
-// with the latent heat released evenly over the solidus-liquidus band, and
-// the conductivity. rho and c are linear between their table points, so on
-// each interval between breakpoints rho c is quadratic and E cubic: E is
-// integrated exactly, and a march that keeps E conserves energy exactly.
-// Temperatures in K, E in J/m³.
+// The material as the march sees it, each property a function of the one
+// temperature: the enthalpy per unit volume E(T) = the integral of rho c
+// from a reference temperature, with the latent heat released evenly over
+// the solidus-liquidus band; the Kirchhoff variable Phi(T) = the integral of
+// k, whose difference across a face is its conduction exactly where k
+// varies with T; rho c and k. Tables interpolated linearly give pieces on
+// which rho c is quadratic and k linear, the library's formula materials
+// the pieces of their formulas: each property is integrated exactly, so a
+// march that keeps E conserves energy exactly. A uniform grid over the
+// pieces finds a temperature's piece in O(1). Temperatures in K, E in J/m³,
+// Phi in W/m.
 
+#include <cstdint>
 #include <vector>
 
 #include "line/Line.h"
+#include "line/PropertyPieces.h"
+
+// What a linearisation at one temperature takes.
+struct TPropertiesAt {
+    double Capacity;     // dE/dT
+    double Kirchhoff;    // Phi
+    double Conductivity; // dPhi/dT
+};
 
 class TMaterialModel {
 public:
@@ -20,8 +33,16 @@ public:
     // dE/dT: rho c, with the latent heat spread over its band.
     double Capacity(double temperature) const;
     double Conductivity(double temperature) const;
-    // dk/dT, the slope of the conductivity's table (0 beyond its ends).
-    double ConductivitySlope(double temperature) const;
+    // Phi(T) from the same reference.
+    double Kirchhoff(double temperature) const;
+    TPropertiesAt At(double temperature) const;
+    // The T of E(T) = enthalpy, by Newton's method from guess; false where
+    // it does not converge. With the properties there, for the next
+    // linearisation.
+    bool Temperature(double enthalpy, double guess, double& temperature) const;
+    bool Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at) const;
+    // piece: the index of the piece the last answer lay in, as a hint.
+    bool Temperature(double enthalpy, double guess, double& temperature, TPropertiesAt& at, std::uint32_t& piece) const;
     // The density at temperature, kg/m³.
     double Density(double temperature) const;
     // Whether every property is a constant and no latent heat is released.
@@ -29,16 +50,26 @@ public:
 
 private:
     struct Piece {
-        double From;     // K
-        double Enthalpy; // E at From
-        // rho c + latent = c0 + c1 u + c2 u^2 with u = T - From
-        double C0, C1, C2;
+        TPropertyPiece Form;
+        double Enthalpy;  // E at From
+        double Kirchhoff; // Phi at From
+        // The integrals' coefficients: Capacity[i] / (i + 1), Conductivity[1] / 2.
+        double Integral[4];
+        double HalfSlope;
+        double InversePoleOffset; // 1 / (From - Pole.At)
     };
-    std::vector<Piece> pieces_;
-    TPropertyTable conductivity_;
-    double constantConductivity_;
+    std::vector<Piece> pieces_; // pieces_[0] lies below the first breakpoint, held there
+    double lowest_ = 0.0;       // the first breakpoint
+    double cellWidth_ = 1.0, inverseCell_ = 1.0;
+    std::vector<std::uint32_t> cells_; // the piece at the start of each cell of the grid
     TPropertyTable density_;
     double constantDensity_;
     bool constant_;
-    const Piece& PieceAt(double temperature) const;
+    void Build(const std::vector<TPropertyPiece>& forms, double belowCapacity);
+    std::size_t PieceAt(double temperature) const;
+    double EnthalpyIn(const Piece& piece, double temperature) const;
+    double CapacityIn(const Piece& piece, double temperature) const;
+    double CapacitySlopeIn(const Piece& piece, double temperature) const;
+    TPropertiesAt AtIn(const Piece& piece, double temperature) const;
+    bool Bracketed(double enthalpy, double& temperature) const;
 };

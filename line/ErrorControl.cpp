@@ -307,7 +307,7 @@ TLineResult ControlledMarch(const TMarchPoints& marchPoints, double tolerance, c
             return fine;
         fine.LargestError = Estimate(fine, coarse, rows);
         fine.Marches = marches;
-        if (fine.LargestError <= tolerance)
+        if (fine.LargestError <= tolerance && fine.Outcome != TLineOutcome::WorkLimit)
             return Finished(std::move(fine), TLineOutcome::WithinTolerance, marches, marchPoints);
         if (BeyondWork(Scaled(grid, 1.5, 1.0)) && BeyondWork(Scaled(grid, 1.0, 1.5)))
             return Finished(std::move(fine), TLineOutcome::WorkLimit, marches, marchPoints);

@@ -134,6 +134,9 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
         if (zoneEnds)
             CloseBalance(result.Zones[static_cast<std::size_t>(zone)], stepper.Enthalpy(), zoneStartEnthalpy);
     }
+    // A step the stepper could not solve leaves the answer beyond the work.
+    if (!stepper.Converged())
+        result.Outcome = TLineOutcome::WorkLimit;
     return result;
 }
 

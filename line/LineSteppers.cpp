@@ -9,6 +9,19 @@ namespace {
 
 constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴), CODATA 2018 (exact since the 2019 SI)
 
+// How far a linearised stage's node may miss the temperature of its
+// enthalpy before the stage is solved again from there: a share of its
+// change (the capacity's curvature over the step, O(dt²) where it is
+// smooth) and a share of the tolerance. A node that enters the latent band
+// or crosses the specific heat's peak misses by about its whole change.
+constexpr double LinearisedShare = 0.1;
+constexpr double NewtonShare = 1e-3;
+// How many linearised solves a stage takes at most before Newton's method
+// with a line search.
+constexpr int MostLinearisedIterations = 6;
+// How many times a step whose Newton solve fails is halved at most.
+constexpr int MostSplits = 8;
+
 TConstantProperties ConstantsOf(const TMaterial& m)
 {
     return {ConstantOf(m.DensityTable, m.Density), ConstantOf(m.SpecificHeatTable, m.SpecificHeat),
@@ -56,15 +69,19 @@ TNonlinearStepper::TNonlinearStepper(const TLine& line, int layers)
     , dr_(physics_.Radius / layers)
     , temperature_(static_cast<std::size_t>(layers) + 1)
     , massPerMetre_(material_.Density(line.Wire.InitialTemperature.Si) * physics_.Radius * physics_.Radius)
+    , newtonThreshold_(NewtonShare * line.Solver.Tolerance)
 {
     std::fill(temperature_.begin(), temperature_.end(), line.Wire.InitialTemperature.Si);
     const std::size_t count = temperature_.size();
-    for (auto* v : {&next_, &old_, &residual_, &lower_, &diagonal_, &upper_, &change_, &oldFlux_, &trial_,
-                    &oldEnthalpy_, &stageEnthalpy_, &base_, &known_, &zero_})
+    enthalpy_.assign(count, material_.Enthalpy(line.Wire.InitialTemperature.Si));
+    for (auto* v : {&capacity_, &conductivity_, &kirchhoff_, &flux_, &startFlux_, &trial_, &change_, &matrixCapacity_,
+                    &multiplier_, &pivot_, &upper_, &oldEnthalpy_, &base_, &savedT_, &savedE_})
         v->assign(count, 0.0);
     faceRadius_.resize(count);
     for (std::size_t j = 0; j < count; ++j)
         faceRadius_[j] = 2.0 * (static_cast<double>(j) + 0.5); // the outer face of node j, over dr
+    piece_.assign(count, 0);
+    Refresh();
 }
 
 void TNonlinearStepper::EnterZone(int zone)
@@ -84,143 +101,282 @@ double TNonlinearStepper::Radiation(double surface) const
 }
 
 // The net conduction into each node less the surface's loss, per unit
-// length over pi: what dE/dt times a_j dr² balances.
-void TNonlinearStepper::Fluxes(const std::vector<double>& t, std::vector<double>& flux) const
+// length over pi: what dE/dt times a_j dr² balances, loss the surface's
+// per unit area. A face conducts
+// 2 (j + 1/2) (Phi_{j+1} - Phi_j), exact for k(T) between its nodes.
+void TNonlinearStepper::Fluxes(const std::vector<double>& kirchhoff, double loss, std::vector<double>& flux) const
 {
-    const std::size_t last = t.size() - 1;
+    const std::size_t last = kirchhoff.size() - 1;
     double inner = 0.0; // through the face below the node (none at the axis)
     for (std::size_t j = 0; j < last; ++j) {
-        const double face = faceRadius_[j] * material_.Conductivity((t[j] + t[j + 1]) / 2.0) * (t[j + 1] - t[j]);
+        const double face = faceRadius_[j] * (kirchhoff[j + 1] - kirchhoff[j]);
         flux[j] = face - inner;
         inner = face;
     }
-    flux[last] = -inner - 2.0 * physics_.Radius * (Convection(t[last]) + Radiation(t[last]));
+    flux[last] = -inner - 2.0 * physics_.Radius * loss;
 }
 
-// Per unit length and over pi, node j balances a_j dr² dE/dt against the
-// faces' 2 (j ± 1/2) k (T_{j±1} - T_j) and, at the surface, the loss 2 R q.
-// Solve finds the T' of a_j dr² (E(T') - base_j) / span = weight G(T') + known_j.
-void TNonlinearStepper::Solve(const std::vector<double>& base, const std::vector<double>& known, double span,
-                              double weight)
+// The properties at the nodes' temperatures, where no stage left them.
+void TNonlinearStepper::Refresh()
+{
+    for (std::size_t j = 0; j < temperature_.size(); ++j) {
+        const TPropertiesAt p = material_.At(temperature_[j]);
+        capacity_[j] = p.Capacity;
+        conductivity_[j] = p.Conductivity;
+        kirchhoff_[j] = p.Kirchhoff;
+    }
+}
+
+// The fluxes at the nodes' temperatures and the surface's losses there.
+void TNonlinearStepper::Linearise()
+{
+    const double ts = temperature_.back();
+    surface_ = {Convection(ts), Radiation(ts)};
+    Fluxes(kirchhoff_, surface_.Convection + surface_.Radiation, flux_);
+}
+
+// The Jacobian of the stage's equations over the weight of the fluxes,
+// a_j dr² scale dE/dT - dG/dT, at the nodes' temperatures, factorised for
+// the Thomas algorithm: the capacities, the faces' k and the surface's
+// slopes (h' by a central difference, the radiation's 4 eps sigma T³).
+void TNonlinearStepper::Factorise(double scale)
+{
+    const std::size_t count = capacity_.size();
+    const std::size_t last = count - 1;
+    const double ts = temperature_.back();
+    double hSlope = 0.0;
+    if (zone_->CoefficientModel != TCoefficientModel::Constant) {
+        const double delta = 1e-3;
+        hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
+    }
+    slopes_ = {Coefficient(ts) + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    matrixCapacity_ = capacity_;
+    double previousPivot = 0.0, previousUpper = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double inner = j > 0 ? faceRadius_[j - 1] : 0.0;
+        const double outer = j < last ? faceRadius_[j] : 0.0;
+        double diagonal = op_.Area[j] * scale * capacity_[j] + (inner + outer) * conductivity_[j];
+        if (j == last)
+            diagonal += 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
+        const double lower = j > 0 ? -inner * conductivity_[j - 1] : 0.0;
+        // One division a row: the pivots' inverses.
+        multiplier_[j] = lower * previousPivot;
+        previousPivot = pivot_[j] = 1.0 / (diagonal - multiplier_[j] * previousUpper);
+        previousUpper = upper_[j] = j < last ? -outer * conductivity_[j + 1] : 0.0;
+    }
+    factorised_ = true;
+}
+
+// The change of the last factorisation's equations for the residual in
+// flux_'s place, over the weight of the fluxes.
+void TNonlinearStepper::Substitute(double weight, std::vector<double>& change)
+{
+    const std::size_t count = pivot_.size();
+    const std::size_t last = count - 1;
+    for (std::size_t j = 1; j < count; ++j)
+        flux_[j] -= multiplier_[j] * flux_[j - 1];
+    const double factor = -1.0 / weight;
+    change[last] = factor * flux_[last] * pivot_[last];
+    for (std::size_t j = last; j-- > 0;)
+        change[j] = (factor * flux_[j] - upper_[j] * change[j + 1]) * pivot_[j];
+}
+
+// One linearised solve of the stage from the state in temperature_ and
+// enthalpy_: the new enthalpy is the old plus the matrix's capacity times
+// the change, the linearised fluxes' heat, so that the faces' heat
+// telescopes and the surface's linearised loss (into loss) is the whole
+// change of E; the temperature is the enthalpy's. True where a node's
+// temperature misses the linearised answer (a capacity that changes within
+// the step) by more than the share.
+bool TNonlinearStepper::LinearisedSolve(const TStage& stage, TSurfaceLoss& loss)
 {
     const std::size_t count = temperature_.size();
-    const std::size_t last = count - 1;
-    const double scale = dr_ * dr_ / span;
-    std::vector<double>& flux = residual_;
-    auto residualOf = [&](const std::vector<double>& t, std::vector<double>& out) {
-        Fluxes(t, out);
+    const double scale = dr_ * dr_ / stage.Span;
+    const std::vector<double>& base = *stage.Base;
+    for (std::size_t j = 0; j < count; ++j)
+        flux_[j] =
+            op_.Area[j] * scale * (enthalpy_[j] - base[j]) - stage.Weight * flux_[j] - stage.Known * startFlux_[j];
+    Substitute(stage.Weight, change_);
+    bool missed = false;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double linearised = temperature_[j] + change_[j];
+        enthalpy_[j] += matrixCapacity_[j] * change_[j];
+        TPropertiesAt p;
+        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j], p, piece_[j]);
+        capacity_[j] = p.Capacity;
+        conductivity_[j] = p.Conductivity;
+        kirchhoff_[j] = p.Kirchhoff;
+        missed = missed || !found ||
+                 std::fabs(temperature_[j] - linearised) > newtonThreshold_ + LinearisedShare * std::fabs(change_[j]);
+    }
+    const double ds = change_[count - 1];
+    loss = {surface_.Convection + slopes_.Convection * ds, surface_.Radiation + slopes_.Radiation * ds};
+    return missed;
+}
+
+// The stage by one linearised solve where it does not miss; else again
+// from its answer with the Jacobian there (Newton's method in the
+// enthalpy), and by Newton's method with a line search where that does not
+// settle.
+bool TNonlinearStepper::Stage(const TStage& stage, TSurfaceLoss& loss)
+{
+    const double scale = dr_ * dr_ / stage.Span;
+    Linearise();
+    if (stage.Known != 0.0)
+        startFlux_ = flux_;
+    // TR-BDF2's two stages share their matrix (gamma = 2 - sqrt 2): one
+    // factorisation a step, at its start.
+    if (!factorised_)
+        Factorise(scale / stage.Weight);
+    bool missed = LinearisedSolve(stage, loss);
+    // Solved again, the last factorisation, nearer the answer, serves the
+    // next stage as well.
+    for (int iteration = 0; missed && iteration < MostLinearisedIterations; ++iteration) {
+        Linearise();
+        Factorise(scale / stage.Weight);
+        missed = LinearisedSolve(stage, loss);
+    }
+    if (!missed)
+        return true;
+    const std::size_t count = temperature_.size();
+    const bool converged = NewtonSolve(stage);
+    // Unconverged, the last iterate is kept with its enthalpy.
+    for (std::size_t j = 0; j < count; ++j)
+        enthalpy_[j] = material_.Enthalpy(temperature_[j]);
+    Refresh();
+    const double ts = temperature_[count - 1];
+    loss = {Convection(ts), Radiation(ts)};
+    return converged;
+}
+
+// Newton's method on the stage's equations from temperature_, with a
+// backtracking line search (a step over the latent band's edge may
+// overshoot); false where it does not converge.
+bool TNonlinearStepper::NewtonSolve(const TStage& stage)
+{
+    const std::size_t count = temperature_.size();
+    const double scale = dr_ * dr_ / stage.Span;
+    const std::vector<double>& base = *stage.Base;
+    auto residualOf = [&](const std::vector<double>& t) {
+        for (std::size_t j = 0; j < count; ++j)
+            kirchhoff_[j] = material_.Kirchhoff(t[j]);
+        Fluxes(kirchhoff_, Convection(t[count - 1]) + Radiation(t[count - 1]), flux_);
         double largest = 0.0;
         for (std::size_t j = 0; j < count; ++j) {
-            out[j] = op_.Area[j] * scale * (material_.Enthalpy(t[j]) - base[j]) - weight * out[j] - known[j];
-            largest = std::max(largest, std::fabs(out[j]));
+            flux_[j] = op_.Area[j] * scale * (material_.Enthalpy(t[j]) - base[j]) - stage.Weight * flux_[j] -
+                       stage.Known * startFlux_[j];
+            largest = std::max(largest, std::fabs(flux_[j]));
         }
         return largest;
     };
-    next_ = temperature_;
-    double norm = residualOf(next_, flux);
+    double norm = residualOf(temperature_);
+    // The step's factorisation is spent: the next stage makes its own.
+    factorised_ = false;
     for (int iteration = 0; iteration < 60; ++iteration) {
-        // The Jacobian of the residual, tridiagonal.
-        for (std::size_t j = 0; j < count; ++j) {
-            lower_[j] = upper_[j] = 0.0;
-            diagonal_[j] = op_.Area[j] * scale * material_.Capacity(next_[j]);
-        }
-        for (std::size_t j = 0; j < last; ++j) {
-            const double middle = (next_[j] + next_[j + 1]) / 2.0;
-            const double k = material_.Conductivity(middle);
-            const double slope = material_.ConductivitySlope(middle) / 2.0 * (next_[j + 1] - next_[j]);
-            const double dUpper = faceRadius_[j] * (k + slope); // d face / d T_{j+1}
-            const double dLower = faceRadius_[j] * (slope - k); // d face / d T_j
-            // The face enters node j with +, node j + 1 with -.
-            diagonal_[j] -= weight * dLower;
-            upper_[j] -= weight * dUpper;
-            lower_[j + 1] += weight * dLower;
-            diagonal_[j + 1] += weight * dUpper;
-        }
-        const double ts = next_[last];
-        const double delta = 1e-3;
-        const double dLoss =
-            (Convection(ts + delta) + Radiation(ts + delta) - Convection(ts - delta) - Radiation(ts - delta)) /
-            (2.0 * delta);
-        diagonal_[last] += weight * 2.0 * physics_.Radius * dLoss;
-        for (std::size_t j = 1; j < count; ++j) {
-            const double m = lower_[j] / diagonal_[j - 1];
-            diagonal_[j] -= m * upper_[j - 1];
-            flux[j] -= m * flux[j - 1];
-        }
-        change_[last] = -flux[last] / diagonal_[last];
-        for (std::size_t j = last; j-- > 0;)
-            change_[j] = (-flux[j] - upper_[j] * change_[j + 1]) / diagonal_[j];
+        Refresh();
+        Linearise();
+        Factorise(scale / stage.Weight);
+        for (std::size_t j = 0; j < count; ++j)
+            flux_[j] = op_.Area[j] * scale * (material_.Enthalpy(temperature_[j]) - base[j]) - stage.Weight * flux_[j] -
+                       stage.Known * startFlux_[j];
+        Substitute(stage.Weight, change_);
         double largestChange = 0.0;
         for (const double c : change_)
             largestChange = std::max(largestChange, std::fabs(c));
-        // Backtrack while the residual grows: a step over the latent band's
-        // edge may overshoot.
         double fraction = 1.0;
         double trialNorm = 0.0;
         for (int halving = 0; halving < 30; ++halving) {
             for (std::size_t j = 0; j < count; ++j)
-                trial_[j] = next_[j] + fraction * change_[j];
-            trialNorm = residualOf(trial_, flux);
+                trial_[j] = temperature_[j] + fraction * change_[j];
+            trialNorm = residualOf(trial_);
             if (trialNorm <= norm)
                 break;
             fraction /= 2.0;
         }
-        next_.swap(trial_);
+        temperature_.swap(trial_);
         norm = trialNorm;
-        if (fraction * largestChange <= 1e-11 * ts)
-            break;
+        if (fraction * largestChange <= 1e-11 * temperature_.back())
+            return true;
     }
-    temperature_ = next_;
+    return false;
 }
 
 // Implicit Euler over half the step at a zone's start; elsewhere TR-BDF2
 // (the trapezoid to gamma dt, then the second-order backward formula to dt):
-// second order like Crank-Nicolson, but it damps the stiff modes that a
-// capacity jumping at the latent band's edges would otherwise set ringing.
-// Both stages are in conservation form, so the heat lost is the stages'
-// surface losses in the weights that make the enthalpy's change.
-void TNonlinearStepper::Step(bool secondOrder, TZoneBalance& balance)
+// second order like Crank-Nicolson and L-stable, so that a capacity jumping
+// at the latent band's edges sets no stiff mode ringing. The heat lost is
+// the stages' surface losses in the weights that make the enthalpy's change.
+bool TNonlinearStepper::TryStep(bool secondOrder, double timeStep, TLosses& losses)
 {
     const std::size_t count = temperature_.size();
-    const std::size_t last = count - 1;
-    auto enthalpies = [&](const std::vector<double>& t, std::vector<double>& e) {
-        for (std::size_t j = 0; j < count; ++j)
-            e[j] = material_.Enthalpy(t[j]);
-    };
-    old_ = temperature_;
-    enthalpies(old_, oldEnthalpy_);
-    double convection = 0.0, radiation = 0.0; // times dt, of the step
+    oldEnthalpy_ = enthalpy_;
+    factorised_ = false;
+    const double start = temperature_[count - 1];
+    TSurfaceLoss stage;
     if (!secondOrder) {
-        std::fill(zero_.begin(), zero_.end(), 0.0);
-        Solve(oldEnthalpy_, zero_, timeStep_ / 2.0, 1.0);
-        convection = timeStep_ / 2.0 * Convection(temperature_[last]);
-        radiation = timeStep_ / 2.0 * Radiation(temperature_[last]);
-    } else {
-        const double gamma = 2.0 - std::sqrt(2.0);
-        Fluxes(old_, oldFlux_);
-        for (std::size_t j = 0; j < count; ++j)
-            known_[j] = 0.5 * oldFlux_[j];
-        Solve(oldEnthalpy_, known_, gamma * timeStep_, 0.5);
-        const double stageConvection = Convection(temperature_[last]);
-        const double stageRadiation = Radiation(temperature_[last]);
-        const double ratio = 1.0 / (gamma * (2.0 - gamma));
-        const double oldWeight = (1.0 - gamma) * (1.0 - gamma) * ratio;
-        enthalpies(temperature_, stageEnthalpy_);
-        for (std::size_t j = 0; j < count; ++j)
-            base_[j] = ratio * stageEnthalpy_[j] - oldWeight * oldEnthalpy_[j];
-        std::fill(zero_.begin(), zero_.end(), 0.0);
-        const double span = (1.0 - gamma) / (2.0 - gamma) * timeStep_;
-        Solve(base_, zero_, span, 1.0);
-        // The change of E over the step: ratio times the trapezoid's, plus
-        // the backward formula's span times its own end.
-        const double trapezoid = ratio * gamma * timeStep_ / 2.0;
-        convection = trapezoid * (Convection(old_[last]) + stageConvection) + span * Convection(temperature_[last]);
-        radiation = trapezoid * (Radiation(old_[last]) + stageRadiation) + span * Radiation(temperature_[last]);
+        const double span = timeStep / 2.0;
+        if (!Stage({&oldEnthalpy_, span, 1.0, 0.0}, stage))
+            return false;
+        losses.Convection += span * stage.Convection;
+        losses.Radiation += span * stage.Radiation;
+        return true;
+    }
+    const double gamma = 2.0 - std::sqrt(2.0);
+    if (!Stage({&oldEnthalpy_, gamma * timeStep, 0.5, 0.5}, stage))
+        return false;
+    const double ratio = 1.0 / (gamma * (2.0 - gamma));
+    const double oldWeight = (1.0 - gamma) * (1.0 - gamma) * ratio;
+    for (std::size_t j = 0; j < count; ++j)
+        base_[j] = ratio * enthalpy_[j] - oldWeight * oldEnthalpy_[j];
+    const double span = (1.0 - gamma) / (2.0 - gamma) * timeStep;
+    TSurfaceLoss end;
+    if (!Stage({&base_, span, 1.0, 0.0}, end))
+        return false;
+    // The change of E over the step: ratio times the trapezoid's, plus the
+    // backward formula's span times its own end.
+    const double trapezoid = ratio * gamma * timeStep / 2.0;
+    losses.Convection += trapezoid * (Convection(start) + stage.Convection) + span * end.Convection;
+    losses.Radiation += trapezoid * (Radiation(start) + stage.Radiation) + span * end.Radiation;
+    return true;
+}
+
+// The step in two halves, each split again where it fails, at most depth
+// times; the last try is kept where even that fails.
+bool TNonlinearStepper::SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses)
+{
+    const std::vector<double> t = temperature_, e = enthalpy_;
+    TLosses trial = losses;
+    const bool solved = TryStep(secondOrder, timeStep, trial);
+    if (solved || depth == 0) {
+        losses = trial;
+        return solved;
+    }
+    temperature_ = t;
+    enthalpy_ = e;
+    Refresh();
+    const bool first = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
+    const bool second = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
+    return first && second;
+}
+
+void TNonlinearStepper::Step(bool secondOrder, TZoneBalance& balance)
+{
+    TLosses losses;
+    savedT_ = temperature_;
+    savedE_ = enthalpy_;
+    if (!TryStep(secondOrder, timeStep_, losses)) {
+        temperature_ = savedT_;
+        enthalpy_ = savedE_;
+        Refresh();
+        losses = {};
+        const bool first = SplitStep(secondOrder, timeStep_ / 2.0, MostSplits, losses);
+        const bool second = SplitStep(secondOrder, timeStep_ / 2.0, MostSplits, losses);
+        converged_ = converged_ && first && second;
     }
     const double perKilogram = 2.0 * physics_.Radius / massPerMetre_;
-    balance.Convection += perKilogram * convection;
-    balance.Radiation += perKilogram * radiation;
-    const double h = Coefficient(temperature_[last]);
+    balance.Convection += perKilogram * losses.Convection;
+    balance.Radiation += perKilogram * losses.Radiation;
+    const double h = Coefficient(temperature_.back());
     if (balance.CoefficientHigh == 0.0 && balance.CoefficientLow == 0.0)
         balance.CoefficientLow = balance.CoefficientHigh = h;
     balance.CoefficientLow = std::min(balance.CoefficientLow, h);

@@ -7,8 +7,10 @@
 //                              step over half of one, adding the surface's
 //                              losses per kilogram to balance;
 //   Enthalpy()                 the wire's, per kilogram;
-//   Axis(), Surface(), Mean(), Nodes(nodes)   in degrees Celsius.
+//   Axis(), Surface(), Mean(), Nodes(nodes)   in degrees Celsius;
+//   Converged()                whether every step was solved.
 
+#include <cstdint>
 #include <vector>
 
 #include "line/Enthalpy.h"
@@ -50,6 +52,7 @@ public:
         for (std::size_t j = 0; j < theta_.size(); ++j)
             nodes[j] = theta_[j] + ambient_;
     }
+    bool Converged() const { return true; }
 
 private:
     const TLine& line_;
@@ -66,9 +69,16 @@ private:
 
 // Properties that change with temperature, latent heat, radiation and a
 // coefficient that follows the surface: the same finite volumes, marched in
-// the enthalpy per unit volume so that energy is conserved exactly, each
-// step's nonlinear equations solved by Newton's method on the tridiagonal
-// Jacobian with a backtracking line search.
+// the enthalpy per unit volume so that energy is conserved exactly, the
+// faces conducting by differences of the Kirchhoff variable. Each stage is
+// linearly implicit: one tridiagonal solve with the analytic Jacobian at
+// the stage's start, the enthalpy moved by the capacity times the change
+// (the linearised fluxes' heat, so that the losses balance the change of E
+// exactly), the temperature the enthalpy's. Where that temperature and the
+// linearised answer part by more than a small share of the tolerance (a
+// node entering the latent band or crossing the specific heat's peak) the
+// stage is solved by Newton's method;
+// a step whose Newton solve does not converge is split into halves.
 class TNonlinearStepper {
 public:
     TNonlinearStepper(const TLine& line, int layers);
@@ -78,8 +88,8 @@ public:
     double Enthalpy() const
     {
         double sum = 0.0;
-        for (std::size_t j = 0; j < temperature_.size(); ++j)
-            sum += op_.Area[j] * material_.Enthalpy(temperature_[j]);
+        for (std::size_t j = 0; j < enthalpy_.size(); ++j)
+            sum += op_.Area[j] * enthalpy_[j];
         // Sum of a_j dr² pi E_j over rho pi R², with the a_j summing to N².
         return sum / (static_cast<double>(layers_) * layers_) * physics_.Radius * physics_.Radius / massPerMetre_;
     }
@@ -92,25 +102,60 @@ public:
         for (std::size_t j = 0; j < temperature_.size(); ++j)
             nodes[j] = temperature_[j] - KelvinAtZeroCelsius;
     }
+    // False once a step could not be solved even split into the most halves.
+    bool Converged() const { return converged_; }
 
 private:
+    // One stage: a_j dr² (E(T') - Base_j) / Span = Weight G(T') + Known G(T_start).
+    struct TStage {
+        const std::vector<double>* Base;
+        double Span, Weight, Known;
+    };
+    // The surface's losses per unit area, W/m².
+    struct TSurfaceLoss {
+        double Convection = 0.0, Radiation = 0.0;
+    };
+    // The heat the surface lost over a step, times dt.
+    struct TLosses {
+        double Convection = 0.0, Radiation = 0.0;
+    };
     double Coefficient(double surface) const;
     double Convection(double surface) const { return Coefficient(surface) * (surface - ambient_); }
     double Radiation(double surface) const;
-    void Fluxes(const std::vector<double>& t, std::vector<double>& flux) const;
-    void Solve(const std::vector<double>& base, const std::vector<double>& known, double span, double weight);
+    void Fluxes(const std::vector<double>& kirchhoff, double loss, std::vector<double>& flux) const;
+    bool Stage(const TStage& stage, TSurfaceLoss& loss);
+    bool LinearisedSolve(const TStage& stage, TSurfaceLoss& loss);
+    bool NewtonSolve(const TStage& stage);
+    void Refresh();
+    void Linearise();
+    void Factorise(double scale);
+    void Substitute(double weight, std::vector<double>& change);
+    bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
+    bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     const TLine& line_;
     TMaterialModel material_;
     TMarchPhysics physics_;
     TRadialOperator op_;
     int layers_;
     double dr_;
-    std::vector<double> temperature_;
+    std::vector<double> temperature_, enthalpy_;
     double massPerMetre_; // over pi
-    std::vector<double> next_, old_, residual_, lower_, diagonal_, upper_, change_, oldFlux_, trial_;
-    std::vector<double> oldEnthalpy_, stageEnthalpy_, base_, known_, zero_;
+    // At the nodes' temperatures: the capacity, conductivity and Kirchhoff
+    // variable of each node; the fluxes and the surface's losses there.
+    std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
+    std::vector<std::uint32_t> piece_; // the material's piece of each node, as a hint
+    TSurfaceLoss surface_;
+    // The factorised Jacobian: its capacities, the elimination's
+    // multipliers, the inverse pivots, the upper diagonal, the surface's
+    // slopes; whether it holds this step's.
+    std::vector<double> matrixCapacity_, multiplier_, pivot_, upper_;
+    TSurfaceLoss slopes_;
+    bool factorised_ = false;
+    std::vector<double> trial_, change_, oldEnthalpy_, base_, savedT_, savedE_;
     std::vector<double> faceRadius_;
     const TZone* zone_ = nullptr;
     double ambient_ = 0.0, surroundings_ = 0.0, emissivity_ = 0.0;
     double timeStep_ = 0.0;
+    double newtonThreshold_; // K: how far the linearised stage may miss
+    bool converged_ = true;
 };

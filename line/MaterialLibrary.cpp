@@ -126,6 +126,41 @@ TMaterial CarbonSteel()
     return material;
 }
 
+// The same formulas as closed-form pieces in u = T - From: the cubic
+// expanded about 20 °C, the peak's two sides as poles at 738 and 731 °C,
+// the conductivity linear to 800 °C.
+std::vector<TPropertyPiece> CarbonSteelFormulas()
+{
+    constexpr double rho = 7850.0;
+    constexpr double a1 = 7.73e-1, a2 = -1.69e-3, a3 = 2.22e-6, slope = -3.33e-2;
+    auto piece = [&](double celsius) {
+        TPropertyPiece p;
+        p.From = Kelvin(celsius);
+        p.Conductivity[0] = SteelConductivity(celsius);
+        p.Conductivity[1] = celsius < 800.0 ? slope : 0.0;
+        return p;
+    };
+    TPropertyPiece cubic = piece(20.0);
+    const double t = 20.0;
+    cubic.Capacity[0] = rho * SteelSpecificHeat(t);
+    cubic.Capacity[1] = rho * (a1 + 2.0 * a2 * t + 3.0 * a3 * t * t);
+    cubic.Capacity[2] = rho * (a2 + 3.0 * a3 * t);
+    cubic.Capacity[3] = rho * a3;
+    TPropertyPiece rising = piece(600.0);
+    rising.Capacity[0] = rho * 666.0;
+    rising.Pole = {-rho * 13002.0, Kelvin(738.0)};
+    TPropertyPiece falling = piece(735.0);
+    falling.Capacity[0] = rho * 545.0;
+    falling.Pole = {rho * 17820.0, Kelvin(731.0)};
+    TPropertyPiece fallingFlat = falling;
+    fallingFlat.From = Kelvin(800.0);
+    fallingFlat.Conductivity[0] = SteelConductivity(800.0);
+    fallingFlat.Conductivity[1] = 0.0;
+    TPropertyPiece flat = piece(900.0);
+    flat.Capacity[0] = rho * SteelSpecificHeat(900.0);
+    return {cubic, rising, falling, fallingFlat, flat};
+}
+
 // Table A.1 gives the density at 300 K only; it is held there, as the
 // wire's mass per length does not change as it cools.
 constexpr TPoint CopperPoints[] = {{200.0, 0.0, 356.0, 413.0}, {300.0, 0.0, 385.0, 401.0}, {400.0, 0.0, 397.0, 393.0},
@@ -196,7 +231,7 @@ constexpr TLibraryMaterial Library[] = {
      "c_a(θ) and thermal conductivity λ_a(θ) of carbon steel from 20 to 1200 °C, "
      "tabulated every 5 K (1 K from 700 to 780 °C); density 7850 kg/m³ independent of "
      "temperature as there",
-     CarbonSteel},
+     CarbonSteel, CarbonSteelFormulas},
     {"copper",
      "Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, Table A.1, pure copper: c_p and k from 200 "
      "to 1200 K; density 8933 kg/m³ at 300 K held constant",
@@ -256,6 +291,25 @@ std::optional<TMaterial> LibraryMaterial(std::string_view name)
         if (SameLetters(entry.Name, name))
             return entry.Material();
     return std::nullopt;
+}
+
+std::vector<TPropertyPiece> FormulaPieces(const TMaterial& material)
+{
+    if (material.Library.empty() || material.LatentHeat)
+        return {};
+    for (const TLibraryMaterial& entry : Library) {
+        if (!entry.Formulas || !SameLetters(entry.Name, material.Library))
+            continue;
+        const TMaterial own = entry.Material();
+        auto same = [](const TPropertyTable& a, const TPropertyTable& b) {
+            return a.Temperatures == b.Temperatures && a.Values == b.Values;
+        };
+        if (same(own.SpecificHeatTable, material.SpecificHeatTable) &&
+            same(own.ConductivityTable, material.ConductivityTable) && same(own.DensityTable, material.DensityTable) &&
+            own.Density.Si == material.Density.Si)
+            return entry.Formulas();
+    }
+    return {};
 }
 
 std::string NearestMaterialName(std::string_view name)

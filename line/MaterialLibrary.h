@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line/Line.h"
+#include "line/PropertyPieces.h"
 
 struct TLibraryMaterial {
     const char* Name;   // as a line file names it: "carbon steel", "HDPE"
@@ -19,6 +21,10 @@ struct TLibraryMaterial {
     // crystallises, Library set to Name, and the constants set to the
     // values at 20 °C for code that reads constants only.
     TMaterial (*Material)();
+    // Where the source gives formulas: their closed-form pieces from the
+    // lowest temperature of the table on, the last held beyond; the table
+    // stays what clients show, the march takes the formulas.
+    std::vector<TPropertyPiece> (*Formulas)() = nullptr;
 };
 
 std::span<const TLibraryMaterial> MaterialLibrary();
@@ -26,6 +32,10 @@ std::span<const TLibraryMaterial> MaterialLibrary();
 // The library material of that name, the case of letters aside; nothing
 // when there is none.
 std::optional<TMaterial> LibraryMaterial(std::string_view name);
+
+// The pieces of the formulas of the library material that material is, its
+// tables as the library gives them; empty for any other material.
+std::vector<TPropertyPiece> FormulaPieces(const TMaterial& material);
 
 // The library's name nearest to name in edit distance (letters compared
 // regardless of case, the first of equals), for "did you mean".
