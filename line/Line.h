@@ -57,9 +57,14 @@ TZone ConvectiveZone(std::string name, TQuantity length, TQuantity heatTransferC
                      TQuantity ambientTemperature);
 
 struct TWire {
-    TQuantity Diameter;           // m
+    TQuantity Diameter;           // m; with layers, the outermost layer's outer diameter
     TQuantity InitialTemperature; // K
     TQuantity Speed;              // m/s
+    // A hollow section gives at most one of these: the bore's diameter, the
+    // wall's thickness, or the standard dimension ratio (outer diameter / wall).
+    std::optional<TQuantity> Bore;          // m
+    std::optional<TQuantity> WallThickness; // m
+    std::optional<TQuantity> Sdr;           // a bare number above 2
 };
 
 struct TMaterial {
@@ -79,6 +84,28 @@ struct TMaterial {
     TQuantity LiquidusTemperature;       // K
 };
 
+// The bore's own surface: convection to the air inside (insulated when the
+// line has none).
+struct TBoreSurface {
+    TQuantity HeatTransferCoefficient; // W/(m²·K)
+    TQuantity AmbientTemperature;      // K
+};
+
+// One layer of a layered section, given from the inside out in place of the
+// line's one material.
+struct TLayer {
+    std::string Name;
+    TMaterial Material;
+    // Exactly one of the two fixes where the layer ends.
+    std::optional<TQuantity> OuterDiameter; // m
+    std::optional<TQuantity> Thickness;     // m
+    // A layer that enters hotter or colder than the wire (a preheated
+    // conductor); the wire's initial temperature when absent.
+    std::optional<TQuantity> InitialTemperature; // K
+    // Across the interface with the layer inside; perfect contact when absent.
+    std::optional<TQuantity> ContactConductance; // W/(m²·K)
+};
+
 inline constexpr double DefaultTolerance = 0.01; // K
 inline constexpr int DefaultRowsPerZone = 10;
 
@@ -96,7 +123,9 @@ struct TSolver {
 
 struct TLine {
     TWire Wire;
-    TMaterial Material;
+    TMaterial Material; // the section's one material; unused when Layers are given
+    std::vector<TLayer> Layers;
+    std::optional<TBoreSurface> BoreSurface;
     std::vector<TZone> Zones;
     TSolver Solver;
 };

@@ -160,9 +160,9 @@ TEST(MaterialLibrary, EveryMaterialIsSound)
             EXPECT_LT(material.LiquidusTemperature.Si, material.SpecificHeatTable.Temperatures.back());
         }
         TLine line;
-        line.Wire = {QuantityFromSi(0.001, TQuantityKind::Length),
-                     QuantityFromSi(Celsius(300.0), TQuantityKind::Temperature),
-                     QuantityFromSi(1.0, TQuantityKind::Speed)};
+        line.Wire.Diameter = QuantityFromSi(0.001, TQuantityKind::Length);
+        line.Wire.InitialTemperature = QuantityFromSi(Celsius(300.0), TQuantityKind::Temperature);
+        line.Wire.Speed = QuantityFromSi(1.0, TQuantityKind::Speed);
         line.Material = material;
         line.Zones.push_back(ConvectiveZone("air", QuantityFromSi(1.0, TQuantityKind::Length),
                                             QuantityFromSi(20.0, TQuantityKind::HeatTransferCoefficient),
