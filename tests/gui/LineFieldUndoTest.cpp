@@ -58,6 +58,8 @@ private slots:
     void theTypingOfAnEarlierVisitIsTheWindowsToUndo();
     void ctrlZInACellsEditorUndoesItsTypingThenTheLinesEdits();
     void theTargetsEditsAreStepsOfTheWindowsUndo();
+    void bothRedoKeysRedoOutsideAField_data();
+    void bothRedoKeysRedoOutsideAField();
 
 private:
     void WaitForAnswers() { QTRY_VERIFY_WITH_TIMEOUT(!window->AnswersPending(), AnswerTimeoutMs); }
@@ -248,6 +250,30 @@ void LineFieldUndoTest::theTargetsEditsAreStepsOfTheWindowsUndo()
     QCOMPARE(window->UndoStack()->index(), 0);
     Press(target, RedoShifted);
     QCOMPARE(target->text(), QStringLiteral("65"));
+}
+
+void LineFieldUndoTest::bothRedoKeysRedoOutsideAField_data()
+{
+    QTest::addColumn<QKeySequence>("redo");
+    QTest::newRow("Ctrl+Shift+Z") << RedoShifted;
+    QTest::newRow("Ctrl+Y") << RedoY;
+}
+
+// With the zone table focused no field takes the keys: the menu's actions
+// must answer to every key the platform binds, not just the first.
+void LineFieldUndoTest::bothRedoKeysRedoOutsideAField()
+{
+    QFETCH(QKeySequence, redo);
+    auto* model = window->Part(LinePart::ZoneModel);
+    QVERIFY(model->setData(model->index(1, CoefficientColumn), QStringLiteral("500"), Qt::EditRole));
+    const std::string edited = WriteLineText(window->Line());
+    QTableView* table = window->Part(LinePart::ZoneTable);
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    Press(table, Undo);
+    QVERIFY(WriteLineText(window->Line()) != edited);
+    Press(table, redo);
+    QCOMPARE(WriteLineText(window->Line()), edited);
 }
 
 QTEST_MAIN(LineFieldUndoTest)

@@ -246,9 +246,9 @@ void TLineWindow::BuildMenus()
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction* undo = Named(document_->UndoStack()->createUndoAction(this, QStringLiteral("&Undo")), LinePart::Undo);
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcuts(QKeySequence::Undo);
     QAction* redo = Named(document_->UndoStack()->createRedoAction(this, QStringLiteral("&Redo")), LinePart::Redo);
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts(QKeySequence::Redo);
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
