@@ -76,7 +76,10 @@ std::optional<TSweepOption> ReadSweep(const std::string& text, char symbol, std:
 void AddAnswerOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(
-        "target", "Target temperature, C: where the mean, the axis and the surface first reach it", "T"));
+        "target",
+        "Target temperature, C: where the mean, the axis and the surface first reach it; with --line, the file's "
+        "[answers] target when not given",
+        "T"));
     parser.addOption(QCommandLineOption(
         "of", "The temperature that --solve and --sweep follow to the target: mean (default), axis or surface",
         "quantity"));

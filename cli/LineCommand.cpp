@@ -130,10 +130,13 @@ void PrintBareUnits(const LineRequest& request)
 // The answer options in the line's terms; nothing, with the reason, on a
 // usage error.
 std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, const TExportRequest& exports, TLine line,
-                                           char symbol, std::string& error)
+                                           const std::optional<TQuantity>& fileTarget, char symbol, std::string& error)
 {
     LineRequest request;
     request.Line = std::move(line);
+    // The target saved with the line, unless the command gives its own.
+    if (fileTarget)
+        request.Target = ValueIn(*fileTarget, Units::Celsius);
     auto fail = [&error](const std::string& text) {
         error = text;
         return std::nullopt;
@@ -403,7 +406,7 @@ int AnswerLine(const QCommandLineParser& parser, char symbol)
         return InputRefused;
     }
     std::string error;
-    std::optional<LineRequest> request = ReadLineRequest(parser, exports, *reading.Line, symbol, error);
+    std::optional<LineRequest> request = ReadLineRequest(parser, exports, *reading.Line, reading.Target, symbol, error);
     if (!request) {
         PrintError(error);
         return UsageError;

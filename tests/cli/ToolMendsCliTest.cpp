@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,3 +111,18 @@ TEST_F(ToolMendsCliTest, FastestSpeedInTheFilesUnit)
 }
 
 } // namespace
+
+// The target saved with the line answers as --target does; --target, when
+// given, takes its place.
+TEST_F(ToolMendsCliTest, TheFilesTargetUnlessTheCommandGivesOne)
+{
+    const fs::path saved = folder_ / "fibre-with-target.toml";
+    std::ofstream(saved, std::ios::binary) << ReadText(FibreLinePath()) << "\n[answers]\ntarget = \"40 \u00B0C\"\n";
+    const CliResult fromFile = Run({"--line=" + saved.string()});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, Run({"--line=" + saved.string(), "--target=40"}).out);
+    EXPECT_TRUE(Contains(fromFile.out, "reaches 40 \u00B0C")) << fromFile.out;
+    const CliResult overridden = Run({"--line=" + saved.string(), "--target=50"});
+    EXPECT_TRUE(Contains(overridden.out, "reaches 50 \u00B0C")) << overridden.out;
+    EXPECT_FALSE(Contains(overridden.out, "reaches 40 \u00B0C")) << overridden.out;
+}
