@@ -1,6 +1,7 @@
 #include "calc/ExactSolution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -130,9 +131,10 @@ const TExactSolution::Term& TExactSolution::TermAt(int n)
             // At a root J0 = lambda * J1 / biot; of the two forms the one away
             // from a zero of its Bessel function keeps its digits.
             const Extended j0 = biot_ > 1.0 ? lambda * J1(root) / biot : Extended(J0(root));
-            const Extended denominator = lambda * lambda + biot * biot;
-            terms_.push_back({lambda, (2 * biot) / (j0 * denominator), (2 * biot) / denominator,
-                              (4 * biot * biot) / ((lambda * lambda) * denominator)});
+            const Extended squared = lambda * lambda;
+            const Extended denominator = squared + biot * biot;
+            terms_.push_back({lambda, squared, (2 * biot) / (j0 * denominator), (2 * biot) / denominator,
+                              (4 * biot * biot) / (squared * denominator)});
         }
     }
     return terms_[static_cast<std::size_t>(n - 1)];
@@ -147,7 +149,7 @@ TExactSolution::Sum TExactSolution::SumSeries(long double fourier, Coefficient c
     Extended sum = 0;
     for (int n = 1; n <= ExactSeriesMaxTerms; ++n) {
         const Term& term = TermAt(n);
-        const Extended next = sum + coefficient(term) * std::exp(-(term.Lambda * term.Lambda) * fourier);
+        const Extended next = sum + coefficient(term) * std::exp(-term.LambdaSquared * fourier);
         if (Store(next) == Store(sum))
             return {sum, n - 1, true};
         sum = next;
@@ -186,24 +188,28 @@ TExactValues TExactSolution::At(double z)
     const Extended fourier = FourierNumber(z);
     // The three sums in one pass over the terms: each stops where it would
     // alone, but the factor exp(-lambda^2 Fo), the costly part, is formed
-    // once per term for all three.
+    // once per term for all three. Each partial sum's double is kept beside
+    // it, so that a term rounds one sum, not two.
     Sum sums[3] = {{0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}};
     Extended partial[3] = {0, 0, 0};
+    double stored[3] = {0.0, 0.0, 0.0};
     bool open[3] = {true, true, true};
     for (int n = 1, running = 3; n <= ExactSeriesMaxTerms && running > 0; ++n) {
         const Term& term = TermAt(n);
-        const Extended factor = std::exp(-(term.Lambda * term.Lambda) * fourier);
+        const Extended factor = std::exp(-term.LambdaSquared * fourier);
         const Extended coefficients[3] = {term.AxisCoefficient, term.SurfaceCoefficient, term.MeanCoefficient};
         for (int q = 0; q < 3; ++q) {
             if (!open[q])
                 continue;
             const Extended next = partial[q] + coefficients[q] * factor;
-            if (Store(next) == Store(partial[q])) {
+            const double rounded = Store(next);
+            if (rounded == stored[q]) {
                 sums[q] = {partial[q], n - 1, true};
                 open[q] = false;
                 --running;
             } else {
                 partial[q] = next;
+                stored[q] = rounded;
             }
         }
     }
@@ -315,19 +321,39 @@ std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, doub
 
 namespace {
 
+// The row summed before the others, which no thread sums again, and the
+// furthest row found unsettled so far, below which no thread need sum: those
+// rows are marked unsettled afterwards whoever reaches them.
+struct TPathProgress {
+    std::ptrdiff_t Nearest = -1;
+    TExactValues NearestValues;
+    std::atomic<std::ptrdiff_t> Unsettled{-1};
+
+    void Unsettle(std::ptrdiff_t k)
+    {
+        std::ptrdiff_t known = Unsettled.load(std::memory_order_relaxed);
+        while (known < k && !Unsettled.compare_exchange_weak(known, k, std::memory_order_relaxed)) {}
+    }
+};
+
 // The rows of path, from the far end, every step-th one from first: each
 // summed until the first that does not settle, whose index is returned
-// (-1 when every one settled). Rows at z = 0 are left to the caller.
+// (-1 when every one settled or the rest lie below a row another thread
+// found unsettled). Rows at z = 0 are left to the caller.
 std::ptrdiff_t SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::ptrdiff_t first,
-                                std::ptrdiff_t step, std::vector<TExactValues>& values)
+                                std::ptrdiff_t step, std::vector<TExactValues>& values, TPathProgress& progress)
 {
     for (std::ptrdiff_t k = first; k >= 0; k -= step) {
         const auto at = static_cast<std::size_t>(k);
         if (z[at] == 0.0)
             continue;
-        values[at] = exact.At(z[at]);
-        if (!values[at].Converged)
+        if (k < progress.Unsettled.load(std::memory_order_relaxed))
+            return -1;
+        values[at] = k == progress.Nearest ? progress.NearestValues : exact.At(z[at]);
+        if (!values[at].Converged) {
+            progress.Unsettle(k);
             return k;
+        }
     }
     return -1;
 }
@@ -341,21 +367,25 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     // The row nearest z = 0 needs the most terms: summing it first finds them
     // all (or all there are, when it does not settle), and tells whether the
     // path is worth spreading over the cores.
+    TPathProgress progress;
     std::ptrdiff_t nearest = 0;
     while (nearest < rows && z[static_cast<std::size_t>(nearest)] == 0.0)
         ++nearest;
-    const TExactValues nearestValues = nearest < rows ? exact.At(z[static_cast<std::size_t>(nearest)]) : TExactValues{};
+    if (nearest < rows) {
+        progress.Nearest = nearest;
+        progress.NearestValues = exact.At(z[static_cast<std::size_t>(nearest)]);
+    }
     constexpr long long TermsWorthAThread = 200000;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto threads = static_cast<std::ptrdiff_t>(
-        static_cast<long long>(nearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
+        static_cast<long long>(progress.NearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
 
     // Each thread takes every threads-th row from the far end with its own
     // copy of the solution (the terms are shared by copying them), so the
     // values are the ones a single thread would give.
     std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
     if (threads == 1) {
-        firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values);
+        firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values, progress);
     } else {
         std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
         std::vector<std::jthread> workers;
@@ -363,7 +393,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
             workers.emplace_back([&, t, own = exact]() mutable {
                 try {
                     firstUnsettled[static_cast<std::size_t>(t)] =
-                        SumFromTheFarEnd(z, own, rows - 1 - t, threads, values);
+                        SumFromTheFarEnd(z, own, rows - 1 - t, threads, values, progress);
                 } catch (...) {
                     errors[static_cast<std::size_t>(t)] = std::current_exception();
                 }

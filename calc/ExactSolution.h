@@ -67,6 +67,7 @@ public:
 private:
     struct Term {
         long double Lambda;
+        long double LambdaSquared; // as the exponent of each factor forms it
         long double AxisCoefficient;
         long double SurfaceCoefficient;
         long double MeanCoefficient;
