@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <numbers>
 #include <thread>
 #include <utility>
 
@@ -138,6 +139,18 @@ const TExactSolution::Term& TExactSolution::TermAt(int n)
         }
     }
     return terms_[static_cast<std::size_t>(n - 1)];
+}
+
+void TExactSolution::ReserveTermsFor(double z)
+{
+    const Extended fourier = FourierNumber(z);
+    if (!(fourier > 0))
+        return;
+    // Beyond lambda = sqrt(40 / Fo) a factor is below e^-40, 4e-18, and no
+    // coefficient lifts it to a double's resolution of theta; lambda_n
+    // exceeds (n - 1) pi.
+    const Extended count = std::sqrt(40 / fourier) / std::numbers::pi_v<Extended> + 2;
+    TermAt(count < ExactSeriesMaxTerms ? static_cast<int>(count) : ExactSeriesMaxTerms);
 }
 
 // Adds terms until the next one cannot change the double sum. The factor
@@ -372,6 +385,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     while (nearest < rows && z[static_cast<std::size_t>(nearest)] == 0.0)
         ++nearest;
     if (nearest < rows) {
+        exact.ReserveTermsFor(z[static_cast<std::size_t>(nearest)]);
         progress.Nearest = nearest;
         progress.NearestValues = exact.At(z[static_cast<std::size_t>(nearest)]);
     }
@@ -381,8 +395,9 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
         static_cast<long long>(progress.NearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
 
     // Each thread takes every threads-th row from the far end with its own
-    // copy of the solution (the terms are shared by copying them), so the
-    // values are the ones a single thread would give.
+    // copy of the solution (the terms are shared by copying them, each
+    // thread its own copy, while this one waits), so the values are the ones
+    // a single thread would give.
     std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
     if (threads == 1) {
         firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values, progress);
@@ -390,8 +405,9 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
         std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
         std::vector<std::jthread> workers;
         for (std::ptrdiff_t t = 0; t < threads; ++t)
-            workers.emplace_back([&, t, own = exact]() mutable {
+            workers.emplace_back([&, t] {
                 try {
+                    TExactSolution own = exact;
                     firstUnsettled[static_cast<std::size_t>(t)] =
                         SumFromTheFarEnd(z, own, rows - 1 - t, threads, values, progress);
                 } catch (...) {

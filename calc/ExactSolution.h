@@ -44,6 +44,11 @@ public:
     // At z = 0 the bar has its initial temperature by definition (the series
     // converges ever more slowly as z shrinks and says nothing new there).
     TExactValues At(double z);
+    // Finds at once, spread over the cores, about the terms a sum at z will
+    // need, which the sum would find in batches of growing size, the first
+    // ones on one core. The terms are the same either way.
+    void ReserveTermsFor(double z);
+
     // The temperature at radiusFraction * R (0 the axis, 1 the surface).
     std::optional<double> TemperatureAtRadius(double z, double radiusFraction);
 
