@@ -119,8 +119,21 @@ double TExactSolution::FourierNumber(double z) const
     return Store((Extended(a_) * z) / (Extended(radius_) * radius_));
 }
 
+TExactSolution TExactSolution::ReadingTermsOf() const
+{
+    TExactSolution reader(*this, {});
+    reader.borrowed_ = borrowed_ ? borrowed_ : &terms_;
+    return reader;
+}
+
 const TExactSolution::Term& TExactSolution::TermAt(int n)
 {
+    if (borrowed_) {
+        if (static_cast<int>(borrowed_->size()) >= n)
+            return (*borrowed_)[static_cast<std::size_t>(n - 1)];
+        terms_ = *borrowed_;
+        borrowed_ = nullptr;
+    }
     if (static_cast<int>(terms_.size()) < n) {
         const int first = static_cast<int>(terms_.size()) + 1;
         int count = std::max(n - first + 1, std::max(static_cast<int>(terms_.size()), 32));
@@ -394,10 +407,9 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     const auto threads = static_cast<std::ptrdiff_t>(
         static_cast<long long>(progress.NearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
 
-    // Each thread takes every threads-th row from the far end with its own
-    // copy of the solution (the terms are shared by copying them, each
-    // thread its own copy, while this one waits), so the values are the ones
-    // a single thread would give.
+    // Each thread takes every threads-th row from the far end with a solution
+    // of its own that reads the terms found so far (this thread waits
+    // meanwhile), so the values are the ones a single thread would give.
     std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
     if (threads == 1) {
         firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values, progress);
@@ -407,7 +419,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
         for (std::ptrdiff_t t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
                 try {
-                    TExactSolution own = exact;
+                    TExactSolution own = exact.ReadingTermsOf();
                     firstUnsettled[static_cast<std::size_t>(t)] =
                         SumFromTheFarEnd(z, own, rows - 1 - t, threads, values, progress);
                 } catch (...) {

@@ -49,6 +49,11 @@ public:
     // ones on one core. The terms are the same either way.
     void ReserveTermsFor(double z);
 
+    // A solution of the same conditions that reads this one's terms, as
+    // long as they suffice, instead of copying them: this one must outlive
+    // it and find no terms meanwhile. It copies them once it needs more.
+    TExactSolution ReadingTermsOf() const;
+
     // The temperature at radiusFraction * R (0 the axis, 1 the surface).
     std::optional<double> TemperatureAtRadius(double z, double radiusFraction);
 
@@ -93,6 +98,15 @@ private:
     double a_;      // cm, as the march forms it
     double radius_; // cm
     std::vector<Term> terms_;
+    const std::vector<Term>* borrowed_ = nullptr; // the terms read in place of terms_
+
+    struct WithoutTerms {};
+    TExactSolution(const TExactSolution& other, WithoutTerms)
+        : conditions_(other.conditions_)
+        , biot_(other.biot_)
+        , a_(other.a_)
+        , radius_(other.radius_)
+    {}
 };
 
 // The exact values at each z of a path (ascending), summed from the far end
