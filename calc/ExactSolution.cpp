@@ -347,12 +347,14 @@ std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, doub
 
 namespace {
 
-// The row summed before the others, which no thread sums again, and the
-// furthest row found unsettled so far, below which no thread need sum: those
-// rows are marked unsettled afterwards whoever reaches them.
+// The row summed before the others, which no thread sums again; the next
+// row to hand out, from the far end; and the furthest row found unsettled so
+// far, below which no thread need sum: those rows are marked unsettled
+// afterwards whoever reaches them.
 struct TPathProgress {
     std::ptrdiff_t Nearest = -1;
     TExactValues NearestValues;
+    std::atomic<std::ptrdiff_t> Next{-1};
     std::atomic<std::ptrdiff_t> Unsettled{-1};
 
     void Unsettle(std::ptrdiff_t k)
@@ -362,26 +364,26 @@ struct TPathProgress {
     }
 };
 
-// The rows of path, from the far end, every step-th one from first: each
-// summed until the first that does not settle, whose index is returned
-// (-1 when every one settled or the rest lie below a row another thread
-// found unsettled). Rows at z = 0 are left to the caller.
-std::ptrdiff_t SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::ptrdiff_t first,
-                                std::ptrdiff_t step, std::vector<TExactValues>& values, TPathProgress& progress)
+// Rows of path as handed out, one at a time from the far end, each summed,
+// until one does not settle or the rest lie below a row found unsettled.
+// Every row beyond the furthest unsettled one is summed, and that one too,
+// whichever thread takes it. Rows at z = 0 are left to the caller.
+void SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::vector<TExactValues>& values,
+                      TPathProgress& progress)
 {
-    for (std::ptrdiff_t k = first; k >= 0; k -= step) {
+    for (;;) {
+        const std::ptrdiff_t k = progress.Next.fetch_sub(1, std::memory_order_relaxed);
+        if (k < 0 || k < progress.Unsettled.load(std::memory_order_relaxed))
+            return;
         const auto at = static_cast<std::size_t>(k);
         if (z[at] == 0.0)
             continue;
-        if (k < progress.Unsettled.load(std::memory_order_relaxed))
-            return -1;
         values[at] = k == progress.Nearest ? progress.NearestValues : exact.At(z[at]);
         if (!values[at].Converged) {
             progress.Unsettle(k);
-            return k;
+            return;
         }
     }
-    return -1;
 }
 
 } // namespace
@@ -407,12 +409,12 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     const auto threads = static_cast<std::ptrdiff_t>(
         static_cast<long long>(progress.NearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
 
-    // Each thread takes every threads-th row from the far end with a solution
-    // of its own that reads the terms found so far (this thread waits
-    // meanwhile), so the values are the ones a single thread would give.
-    std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
+    // Each thread takes the next row from the far end, as it comes free, with
+    // a solution of its own that reads the terms found so far (this thread
+    // waits meanwhile), so the values are the ones a single thread would give.
+    progress.Next = rows - 1;
     if (threads == 1) {
-        firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values, progress);
+        SumFromTheFarEnd(z, exact, values, progress);
     } else {
         std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
         std::vector<std::jthread> workers;
@@ -420,8 +422,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
             workers.emplace_back([&, t] {
                 try {
                     TExactSolution own = exact.ReadingTermsOf();
-                    firstUnsettled[static_cast<std::size_t>(t)] =
-                        SumFromTheFarEnd(z, own, rows - 1 - t, threads, values, progress);
+                    SumFromTheFarEnd(z, own, values, progress);
                 } catch (...) {
                     errors[static_cast<std::size_t>(t)] = std::current_exception();
                 }
@@ -433,7 +434,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     }
     // Once one row does not settle none nearer is taken: they are marked, as
     // the walk from the far end would have left them untried.
-    const std::ptrdiff_t boundary = *std::max_element(firstUnsettled.begin(), firstUnsettled.end());
+    const std::ptrdiff_t boundary = progress.Unsettled;
     for (std::ptrdiff_t k = 0; k < boundary; ++k) {
         TExactValues& row = values[static_cast<std::size_t>(k)];
         row = TExactValues{};
