@@ -1,9 +1,11 @@
 #include "calc/ExactSolution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <numbers>
 #include <thread>
 #include <utility>
 
@@ -117,8 +119,21 @@ double TExactSolution::FourierNumber(double z) const
     return Store((Extended(a_) * z) / (Extended(radius_) * radius_));
 }
 
+TExactSolution TExactSolution::ReadingTermsOf() const
+{
+    TExactSolution reader(*this, {});
+    reader.borrowed_ = borrowed_ ? borrowed_ : &terms_;
+    return reader;
+}
+
 const TExactSolution::Term& TExactSolution::TermAt(int n)
 {
+    if (borrowed_) {
+        if (static_cast<int>(borrowed_->size()) >= n)
+            return (*borrowed_)[static_cast<std::size_t>(n - 1)];
+        terms_ = *borrowed_;
+        borrowed_ = nullptr;
+    }
     if (static_cast<int>(terms_.size()) < n) {
         const int first = static_cast<int>(terms_.size()) + 1;
         int count = std::max(n - first + 1, std::max(static_cast<int>(terms_.size()), 32));
@@ -130,12 +145,25 @@ const TExactSolution::Term& TExactSolution::TermAt(int n)
             // At a root J0 = lambda * J1 / biot; of the two forms the one away
             // from a zero of its Bessel function keeps its digits.
             const Extended j0 = biot_ > 1.0 ? lambda * J1(root) / biot : Extended(J0(root));
-            const Extended denominator = lambda * lambda + biot * biot;
-            terms_.push_back({lambda, (2 * biot) / (j0 * denominator), (2 * biot) / denominator,
-                              (4 * biot * biot) / ((lambda * lambda) * denominator)});
+            const Extended squared = lambda * lambda;
+            const Extended denominator = squared + biot * biot;
+            terms_.push_back({lambda, squared, (2 * biot) / (j0 * denominator), (2 * biot) / denominator,
+                              (4 * biot * biot) / (squared * denominator)});
         }
     }
     return terms_[static_cast<std::size_t>(n - 1)];
+}
+
+void TExactSolution::ReserveTermsFor(double z)
+{
+    const Extended fourier = FourierNumber(z);
+    if (!(fourier > 0))
+        return;
+    // Beyond lambda = sqrt(40 / Fo) a factor is below e^-40, 4e-18, and no
+    // coefficient lifts it to a double's resolution of theta; lambda_n
+    // exceeds (n - 1) pi.
+    const Extended count = std::sqrt(40 / fourier) / std::numbers::pi_v<Extended> + 2;
+    TermAt(count < ExactSeriesMaxTerms ? static_cast<int>(count) : ExactSeriesMaxTerms);
 }
 
 // Adds terms until the next one cannot change the double sum. The factor
@@ -147,7 +175,7 @@ TExactSolution::Sum TExactSolution::SumSeries(long double fourier, Coefficient c
     Extended sum = 0;
     for (int n = 1; n <= ExactSeriesMaxTerms; ++n) {
         const Term& term = TermAt(n);
-        const Extended next = sum + coefficient(term) * std::exp(-(term.Lambda * term.Lambda) * fourier);
+        const Extended next = sum + coefficient(term) * std::exp(-term.LambdaSquared * fourier);
         if (Store(next) == Store(sum))
             return {sum, n - 1, true};
         sum = next;
@@ -186,24 +214,28 @@ TExactValues TExactSolution::At(double z)
     const Extended fourier = FourierNumber(z);
     // The three sums in one pass over the terms: each stops where it would
     // alone, but the factor exp(-lambda^2 Fo), the costly part, is formed
-    // once per term for all three.
+    // once per term for all three. Each partial sum's double is kept beside
+    // it, so that a term rounds one sum, not two.
     Sum sums[3] = {{0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}, {0, ExactSeriesMaxTerms, false}};
     Extended partial[3] = {0, 0, 0};
+    double stored[3] = {0.0, 0.0, 0.0};
     bool open[3] = {true, true, true};
     for (int n = 1, running = 3; n <= ExactSeriesMaxTerms && running > 0; ++n) {
         const Term& term = TermAt(n);
-        const Extended factor = std::exp(-(term.Lambda * term.Lambda) * fourier);
+        const Extended factor = std::exp(-term.LambdaSquared * fourier);
         const Extended coefficients[3] = {term.AxisCoefficient, term.SurfaceCoefficient, term.MeanCoefficient};
         for (int q = 0; q < 3; ++q) {
             if (!open[q])
                 continue;
             const Extended next = partial[q] + coefficients[q] * factor;
-            if (Store(next) == Store(partial[q])) {
+            const double rounded = Store(next);
+            if (rounded == stored[q]) {
                 sums[q] = {partial[q], n - 1, true};
                 open[q] = false;
                 --running;
             } else {
                 partial[q] = next;
+                stored[q] = rounded;
             }
         }
     }
@@ -315,21 +347,43 @@ std::optional<double> TExactSolution::FastestSpeed(TargetQuantity quantity, doub
 
 namespace {
 
-// The rows of path, from the far end, every step-th one from first: each
-// summed until the first that does not settle, whose index is returned
-// (-1 when every one settled). Rows at z = 0 are left to the caller.
-std::ptrdiff_t SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::ptrdiff_t first,
-                                std::ptrdiff_t step, std::vector<TExactValues>& values)
+// The row summed before the others, which no thread sums again; the next
+// row to hand out, from the far end; and the furthest row found unsettled so
+// far, below which no thread need sum: those rows are marked unsettled
+// afterwards whoever reaches them.
+struct TPathProgress {
+    std::ptrdiff_t Nearest = -1;
+    TExactValues NearestValues;
+    std::atomic<std::ptrdiff_t> Next{-1};
+    std::atomic<std::ptrdiff_t> Unsettled{-1};
+
+    void Unsettle(std::ptrdiff_t k)
+    {
+        std::ptrdiff_t known = Unsettled.load(std::memory_order_relaxed);
+        while (known < k && !Unsettled.compare_exchange_weak(known, k, std::memory_order_relaxed)) {}
+    }
+};
+
+// Rows of path as handed out, one at a time from the far end, each summed,
+// until one does not settle or the rest lie below a row found unsettled.
+// Every row beyond the furthest unsettled one is summed, and that one too,
+// whichever thread takes it. Rows at z = 0 are left to the caller.
+void SumFromTheFarEnd(std::span<const double> z, TExactSolution& exact, std::vector<TExactValues>& values,
+                      TPathProgress& progress)
 {
-    for (std::ptrdiff_t k = first; k >= 0; k -= step) {
+    for (;;) {
+        const std::ptrdiff_t k = progress.Next.fetch_sub(1, std::memory_order_relaxed);
+        if (k < 0 || k < progress.Unsettled.load(std::memory_order_relaxed))
+            return;
         const auto at = static_cast<std::size_t>(k);
         if (z[at] == 0.0)
             continue;
-        values[at] = exact.At(z[at]);
-        if (!values[at].Converged)
-            return k;
+        values[at] = k == progress.Nearest ? progress.NearestValues : exact.At(z[at]);
+        if (!values[at].Converged) {
+            progress.Unsettle(k);
+            return;
+        }
     }
-    return -1;
 }
 
 } // namespace
@@ -341,29 +395,34 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     // The row nearest z = 0 needs the most terms: summing it first finds them
     // all (or all there are, when it does not settle), and tells whether the
     // path is worth spreading over the cores.
+    TPathProgress progress;
     std::ptrdiff_t nearest = 0;
     while (nearest < rows && z[static_cast<std::size_t>(nearest)] == 0.0)
         ++nearest;
-    const TExactValues nearestValues = nearest < rows ? exact.At(z[static_cast<std::size_t>(nearest)]) : TExactValues{};
+    if (nearest < rows) {
+        exact.ReserveTermsFor(z[static_cast<std::size_t>(nearest)]);
+        progress.Nearest = nearest;
+        progress.NearestValues = exact.At(z[static_cast<std::size_t>(nearest)]);
+    }
     constexpr long long TermsWorthAThread = 200000;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto threads = static_cast<std::ptrdiff_t>(
-        static_cast<long long>(nearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
+        static_cast<long long>(progress.NearestValues.Terms) * rows >= TermsWorthAThread ? std::min(cores, 8u) : 1u);
 
-    // Each thread takes every threads-th row from the far end with its own
-    // copy of the solution (the terms are shared by copying them), so the
-    // values are the ones a single thread would give.
-    std::vector<std::ptrdiff_t> firstUnsettled(static_cast<std::size_t>(threads), -1);
+    // Each thread takes the next row from the far end, as it comes free, with
+    // a solution of its own that reads the terms found so far (this thread
+    // waits meanwhile), so the values are the ones a single thread would give.
+    progress.Next = rows - 1;
     if (threads == 1) {
-        firstUnsettled[0] = SumFromTheFarEnd(z, exact, rows - 1, 1, values);
+        SumFromTheFarEnd(z, exact, values, progress);
     } else {
         std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
         std::vector<std::jthread> workers;
         for (std::ptrdiff_t t = 0; t < threads; ++t)
-            workers.emplace_back([&, t, own = exact]() mutable {
+            workers.emplace_back([&, t] {
                 try {
-                    firstUnsettled[static_cast<std::size_t>(t)] =
-                        SumFromTheFarEnd(z, own, rows - 1 - t, threads, values);
+                    TExactSolution own = exact.ReadingTermsOf();
+                    SumFromTheFarEnd(z, own, values, progress);
                 } catch (...) {
                     errors[static_cast<std::size_t>(t)] = std::current_exception();
                 }
@@ -375,7 +434,7 @@ std::vector<TExactValues> ExactAlongPath(std::span<const double> z, TExactSoluti
     }
     // Once one row does not settle none nearer is taken: they are marked, as
     // the walk from the far end would have left them untried.
-    const std::ptrdiff_t boundary = *std::max_element(firstUnsettled.begin(), firstUnsettled.end());
+    const std::ptrdiff_t boundary = progress.Unsettled;
     for (std::ptrdiff_t k = 0; k < boundary; ++k) {
         TExactValues& row = values[static_cast<std::size_t>(k)];
         row = TExactValues{};

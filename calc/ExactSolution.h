@@ -44,6 +44,16 @@ public:
     // At z = 0 the bar has its initial temperature by definition (the series
     // converges ever more slowly as z shrinks and says nothing new there).
     TExactValues At(double z);
+    // Finds at once, spread over the cores, about the terms a sum at z will
+    // need, which the sum would find in batches of growing size, the first
+    // ones on one core. The terms are the same either way.
+    void ReserveTermsFor(double z);
+
+    // A solution of the same conditions that reads this one's terms, as
+    // long as they suffice, instead of copying them: this one must outlive
+    // it and find no terms meanwhile. It copies them once it needs more.
+    TExactSolution ReadingTermsOf() const;
+
     // The temperature at radiusFraction * R (0 the axis, 1 the surface).
     std::optional<double> TemperatureAtRadius(double z, double radiusFraction);
 
@@ -67,6 +77,7 @@ public:
 private:
     struct Term {
         long double Lambda;
+        long double LambdaSquared; // as the exponent of each factor forms it
         long double AxisCoefficient;
         long double SurfaceCoefficient;
         long double MeanCoefficient;
@@ -87,6 +98,15 @@ private:
     double a_;      // cm, as the march forms it
     double radius_; // cm
     std::vector<Term> terms_;
+    const std::vector<Term>* borrowed_ = nullptr; // the terms read in place of terms_
+
+    struct WithoutTerms {};
+    TExactSolution(const TExactSolution& other, WithoutTerms)
+        : conditions_(other.conditions_)
+        , biot_(other.biot_)
+        , a_(other.a_)
+        , radius_(other.radius_)
+    {}
 };
 
 // The exact values at each z of a path (ascending), summed from the far end
