@@ -40,6 +40,8 @@ double BoreCoefficient(const TSection& section)
 // for sqrt(x) times it beyond x = 1/4, and at most one below j0,1 = 2.405):
 // samples this far apart see each zero as one sign change.
 constexpr Extended ZeroSampling = 1;
+// Where the count turns from samples to the Bessel functions' phase.
+constexpr Extended PhaseFrom = 8;
 
 // The scan's block: a Sturm count at each end checks the sign changes found
 // between.
@@ -167,6 +169,22 @@ long double TSectionModes::Value(const TSectionMode& mode, std::size_t layer, lo
     return mode.B[layer] * J0(x) + (c != 0 ? c * Y0(x) : 0);
 }
 
+// With J0 + i Y0 = M exp(i theta), theta rising, B J0 + C Y0 is M hypot(B,
+// C) cos(theta - delta), delta the angle of (B, C): its zeros between s and
+// b are the crossings of theta - delta through pi / 2 + m pi. Beyond x = 8
+// theta rises by x within 1 / (8 x), far less than the turn that unwraps it.
+long long TSectionModes::ZerosBetween(const TSectionMode& mode, std::size_t layer, long double s, long double b)
+{
+    const Extended pi = std::numbers::pi_v<Extended>;
+    const Extended xs = mode.Mu[layer] * s, xb = mode.Mu[layer] * b;
+    const Extended start = std::atan2(Y0(xs), J0(xs));
+    Extended rise = std::atan2(Y0(xb), J0(xb)) - start;
+    rise += 2 * pi * std::round(((xb - xs) - rise) / (2 * pi));
+    const Extended delta = std::atan2(mode.C[layer], mode.B[layer]);
+    const auto crossings = [&](Extended theta) { return std::floor((theta - delta - pi / 2) / pi); };
+    return static_cast<long long>(crossings(start + rise) - crossings(start));
+}
+
 int TSectionModes::CountBelow(long double lambda) const
 {
     TSectionMode mode;
@@ -182,11 +200,22 @@ int TSectionModes::CountBelow(long double lambda) const
     };
     for (std::size_t k = 0; k < section_.Layers.size(); ++k) {
         const Extended a = section_.Layers[k].Inner, b = section_.Layers[k].Outer;
-        const Extended width = mode.Mu[k] * (b - a);
-        const auto samples = static_cast<long long>(std::ceil(width / ZeroSampling));
+        const Extended mu = mode.Mu[k];
         see(mode.InnerValue[k]);
-        for (long long j = 1; j < samples; ++j)
-            see(Value(mode, k, a + (b - a) * Extended(j) / Extended(samples)));
+        // Samples near the axis, the phase beyond (a sample per unit of x
+        // costs far more at the high modes).
+        const Extended phaseStart = mu > 0 ? std::clamp(PhaseFrom / mu, a, b) : b;
+        const auto samples = static_cast<long long>(std::ceil(mu * (phaseStart - a) / ZeroSampling));
+        for (long long j = 1; j <= samples; ++j)
+            see(Value(mode, k, a + (phaseStart - a) * Extended(j) / Extended(samples)));
+        if (phaseStart < b && Value(mode, k, phaseStart) != 0 && mode.OuterValue[k] != 0) {
+            changes += static_cast<int>(ZerosBetween(mode, k, phaseStart, b));
+            last = mode.OuterValue[k];
+        } else if (phaseStart < b) {
+            const auto rest = static_cast<long long>(std::ceil(mu * (b - phaseStart) / ZeroSampling));
+            for (long long j = 1; j < rest; ++j)
+                see(Value(mode, k, phaseStart + (b - phaseStart) * Extended(j) / Extended(rest)));
+        }
         see(mode.OuterValue[k]);
     }
     const Extended value = mode.OuterValue.back();
@@ -608,6 +637,18 @@ TSectionExact::Sum TSectionExact::SumSeries(std::size_t zone, long double time, 
     }
 }
 
+// A partial sum is no temperature: nothing to show by mistake.
+TSectionExactValues TSectionExact::Unsettled() const
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    TSectionExactValues values;
+    values.Bore = values.Surface = values.Mean = none;
+    values.LayerMeans.assign(section_.Layers.size(), none);
+    values.Interfaces.assign(section_.Layers.size() - 1, {none, none});
+    values.Converged = false;
+    return values;
+}
+
 double TSectionExact::Length() const { return zones_.back().End; }
 
 std::size_t TSectionExact::ZoneAt(double z) const
@@ -644,11 +685,9 @@ TSectionExactValues TSectionExact::At(double z)
     values.Terms = sum.Terms;
     values.Converged = sum.Converged && zones_[zone].Carried;
     if (!values.Converged) {
-        // A partial sum is no temperature: nothing to show by mistake.
-        const double none = std::numeric_limits<double>::quiet_NaN();
-        values.Bore = values.Surface = values.Mean = none;
-        std::fill(values.LayerMeans.begin(), values.LayerMeans.end(), none);
-        std::fill(values.Interfaces.begin(), values.Interfaces.end(), TInterfaceTemperatures{none, none});
+        const int terms = values.Terms;
+        values = Unsettled();
+        values.Terms = terms;
     }
     return values;
 }
@@ -692,10 +731,8 @@ std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z
                 values[row] = exact.At(z[row]);
                 failed = !values[row].Converged;
             }
-            if (failed) {
-                values[row] = TSectionExactValues{};
-                values[row].Converged = false;
-            }
+            if (failed)
+                values[row] = exact.Unsettled();
         }
     }
     return values;

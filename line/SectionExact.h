@@ -69,6 +69,7 @@ public:
 
 private:
     void Shoot(long double lambda, TSectionMode& mode) const;
+    static long long ZerosBetween(const TSectionMode& mode, std::size_t layer, long double s, long double b);
     bool Advance(const std::atomic<bool>* cancel);
     void Isolate(long double low, int countLow, long double high, int countHigh, int depth);
 
@@ -92,7 +93,8 @@ struct TSectionExactValues {
     std::vector<TInterfaceTemperatures> Interfaces; // between layer k and k + 1
     int Terms = 0;
     // False when the sum did not settle within the zone's modes, or the
-    // profile carried into the zone was not complete.
+    // profile carried into the zone was not complete: then every
+    // temperature is NaN.
     bool Converged = true;
 };
 
@@ -150,6 +152,7 @@ private:
     template <class Weights>
     Sum SumSeries(std::size_t zone, long double time, std::size_t count, Weights weights);
     TSectionExactValues SteadyValues(const Steady& steady) const;
+    TSectionExactValues Unsettled() const;
     friend std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z, TSectionExact& exact);
     long double SteadyAt(const Steady& steady, std::size_t layer, long double r) const;
 

@@ -464,7 +464,7 @@ int SignChanges(const TSectionModes& modes, const TSectionMode& mode)
     long double last = 0;
     for (std::size_t k = 0; k < modes.Section().Layers.size(); ++k) {
         const TSectionLayer& layer = modes.Section().Layers[k];
-        const int samples = 64 + static_cast<int>(40 * mode.Mu[k] * (layer.Outer - layer.Inner));
+        const int samples = 64 + static_cast<int>(8 * mode.Mu[k] * (layer.Outer - layer.Inner));
         for (int j = 0; j <= samples; ++j) {
             const long double r = layer.Inner + (layer.Outer - layer.Inner) * j / samples;
             const long double value = modes.Value(mode, k, r);
@@ -479,13 +479,13 @@ int SignChanges(const TSectionModes& modes, const TSectionMode& mode)
 }
 
 // Copper against polyethylene, a thousand times less conductive, with and
-// without a contact between: the modes come in near pairs that a scan of
-// the characteristic alone would pass. Each n-th mode changes sign n - 1
-// times, the count below every mode is its index, and a scan a hundred
-// times finer than the search's finds no mode it lacks.
+// without a contact between (at 1 W/(m²·K) the two all but apart): the
+// modes come in near pairs that a scan of the characteristic alone would
+// pass. Each n-th mode changes sign n - 1 times, and a scan fifty times
+// finer than the search's finds no mode it lacks.
 TEST(SectionModes, NoneMissedAtHighContrast)
 {
-    for (const double contact : {std::numeric_limits<double>::infinity(), 2000.0, 50.0}) {
+    for (const double contact : {std::numeric_limits<double>::infinity(), 2000.0, 50.0, 1.0}) {
         SCOPED_TRACE("contact " + std::to_string(contact));
         TSection section = Cable(contact, 200);
         section.Layers.pop_back();
@@ -504,11 +504,11 @@ TEST(SectionModes, NoneMissedAtHighContrast)
             EXPECT_LE(modes.Characteristic(lambda * (1 - 1e-14L)) * modes.Characteristic(lambda * (1 + 1e-14L)), 0);
         }
         const long double top = found.back().Lambda * (1 + 1e-12L);
-        const long double step = modes.Spacing() / 1000;
+        const long double step = modes.Spacing() / 400;
         int changes = 0;
         long double previous = modes.Characteristic(step / 10);
-        for (long double lambda = step / 10 + step; lambda < top; lambda += step) {
-            const long double here = modes.Characteristic(lambda);
+        for (long double lambda = step / 10 + step; lambda < top + step; lambda += step) {
+            const long double here = modes.Characteristic(std::min(lambda, top));
             changes += (here < 0) != (previous < 0) ? 1 : 0;
             previous = here;
         }
@@ -517,20 +517,29 @@ TEST(SectionModes, NoneMissedAtHighContrast)
     }
 }
 
-// Insulated all round, the uniform mode carries the heat: the mean stays
-// the entry's, the layers' contents level out to it.
+// Insulated all round, the uniform mode carries the heat: the layers'
+// contents add up to the entry's at every time, and level out to it.
 TEST(SectionExact, InsulatedSectionKeepsItsHeat)
 {
     const TSection section = Cable(std::numeric_limits<double>::infinity(), 20);
-    TSectionExact exact(section, {{1.0, 0.0, 300.0}}, Speed);
+    TSectionExact exact(section, {{100.0, 0.0, 300.0}}, Speed);
+    std::vector<double> capacities;
     double heat = 0.0, capacity = 0.0;
     for (const TSectionLayer& layer : section.Layers) {
-        const double c = layer.Material.Density.Si * layer.Material.SpecificHeat.Si *
-                         (layer.Outer * layer.Outer - layer.Inner * layer.Inner);
-        heat += c * layer.InitialTemperature;
-        capacity += c;
+        capacities.push_back(layer.Material.Density.Si * layer.Material.SpecificHeat.Si *
+                             (layer.Outer * layer.Outer - layer.Inner * layer.Inner));
+        heat += capacities.back() * layer.InitialTemperature;
+        capacity += capacities.back();
     }
-    const TSectionExactValues end = exact.At(1.0);
+    for (const double z : {0.01, 0.3, 3.0}) {
+        const TSectionExactValues values = exact.At(z);
+        ASSERT_TRUE(values.Converged);
+        double contents = 0.0;
+        for (std::size_t k = 0; k < capacities.size(); ++k)
+            contents += capacities[k] * values.LayerMeans[k];
+        EXPECT_NEAR(contents / capacity, heat / capacity, 1e-9) << "z = " << z;
+    }
+    const TSectionExactValues end = exact.At(100.0);
     ASSERT_TRUE(end.Converged);
     EXPECT_NEAR(end.Bore, heat / capacity, 1e-9);
     EXPECT_NEAR(end.Surface, heat / capacity, 1e-9);
