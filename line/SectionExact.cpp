@@ -399,21 +399,26 @@ TSectionExact::TSectionExact(const TSection& section, std::vector<TSectionExactZ
     , cancel_(cancel)
 {
     if (section_.Layers.empty() || zones.empty())
-        throw std::invalid_argument("a section needs layers and a line zones");
+        throw std::invalid_argument("a section needs layers, and a line zones");
     if (!(speed_ > 0.0 && std::isfinite(speed_)))
         throw std::invalid_argument("the speed must be positive");
+    if (!(BoreCoefficient(section_) >= 0.0 && std::isfinite(BoreCoefficient(section_))))
+        throw std::invalid_argument("the bore's coefficient must be finite and not negative");
     for (std::size_t k = 0; k < section_.Layers.size(); ++k) {
         const TSectionLayer& layer = section_.Layers[k];
         if (!(layer.Outer > layer.Inner && layer.Inner >= 0.0) ||
             (k > 0 && layer.Inner != section_.Layers[k - 1].Outer))
             throw std::invalid_argument("layer " + std::to_string(k + 1) + " does not follow the layer inside");
+        if (!(layer.ContactConductance > 0.0))
+            throw std::invalid_argument("layer " + std::to_string(k + 1) + "'s contact conductance must be positive");
         entry_.Constant.push_back(layer.InitialTemperature);
         entry_.Logarithm.push_back(0);
     }
     double start = 0.0;
     for (const TSectionExactZone& zone : zones) {
-        if (!(zone.Length > 0.0) || !(zone.Coefficient >= 0.0))
-            throw std::invalid_argument("a zone needs a positive length and a coefficient not negative");
+        if (!(zone.Length > 0.0 && std::isfinite(zone.Length)) ||
+            !(zone.Coefficient >= 0.0 && std::isfinite(zone.Coefficient)))
+            throw std::invalid_argument("a zone needs a positive length and a finite coefficient not negative");
         zones_.emplace_back(start, start + zone.Length, TSectionModes(section_, zone.Coefficient));
         zones_.back().Profile = SteadyProfile(zone.Coefficient, zone.Ambient);
         start += zone.Length;
@@ -517,6 +522,8 @@ long double TSectionExact::Projection(const TSectionMode& mode, const Steady& pr
     return sum;
 }
 
+// The weight is rho c r alone: a contact holds no heat, and the jumps q / hc
+// it makes in two modes cancel in Green's identity, as they do here.
 // The integral of rho c r X Y over the section for a mode X of one zone and
 // Y of the next. The two meet the same bore and contact conditions, so by
 // Green's identity only the outer surface's coefficients part them: R X(R)

@@ -456,6 +456,61 @@ TEST(SectionExact, IdenticalLayersAreOneLayer)
     }
 }
 
+// A line's layers and bore read through SectionOf: the same series as the
+// section written out.
+TEST(SectionExact, ReadsTheLinesSection)
+{
+    TLine line = SolidLine({{1.0, 500, 20 + Kelvin}, {2.0, 10, 30 + Kelvin}});
+    line.Wire.Diameter = QuantityFromSi(0.0052, TQuantityKind::Length);
+    line.Wire.InitialTemperature = QuantityFromSi(200 + Kelvin, TQuantityKind::Temperature);
+    line.Wire.Speed = QuantityFromSi(Speed, TQuantityKind::Speed);
+    line.Wire.Bore = QuantityFromSi(0.0008, TQuantityKind::Length);
+    line.BoreSurface = TBoreSurface{QuantityFromSi(5, TQuantityKind::HeatTransferCoefficient),
+                                    QuantityFromSi(60 + Kelvin, TQuantityKind::Temperature)};
+    TLayer inner{"PE",
+                 Polyethylene,
+                 QuantityFromSi(0.004, TQuantityKind::Length),
+                 std::nullopt,
+                 QuantityFromSi(120 + Kelvin, TQuantityKind::Temperature),
+                 std::nullopt};
+    TLayer outer{"PVC",        Pvc,
+                 std::nullopt, QuantityFromSi(0.0006, TQuantityKind::Length),
+                 std::nullopt, QuantityFromSi(2000, TQuantityKind::HeatTransferCoefficient)};
+    line.Layers = {inner, outer};
+    TSection section;
+    section.Layers = {Layer(Polyethylene, 0.0004, 0.002, 120), Layer(Pvc, 0.002, 0.0026, 200, 2000)};
+    section.BoreCoefficient = 5;
+    section.BoreAmbientTemperature = 60 + Kelvin;
+    TSectionExact fromLine(line);
+    TSectionExact written(section, {{1.0, 500, 20 + Kelvin}, {2.0, 10, 30 + Kelvin}}, Speed);
+    for (const double z : {0.1, 1.0, 2.5}) {
+        const TSectionExactValues a = fromLine.At(z), b = written.At(z);
+        ASSERT_TRUE(a.Converged && b.Converged);
+        EXPECT_NEAR(a.Bore, b.Bore, 1e-9);
+        EXPECT_NEAR(a.Surface, b.Surface, 1e-9);
+        EXPECT_NEAR(a.Interfaces[0].Outside, b.Interfaces[0].Outside, 1e-9);
+    }
+    line.Zones.clear();
+    EXPECT_THROW(TSectionExact{line}, std::invalid_argument);
+}
+
+// What the series cannot take is refused, not computed wrong.
+TEST(SectionExact, RefusesWhatItCannotSolve)
+{
+    const std::vector<TSectionExactZone> zones{{1.0, 100, 300}};
+    TSection noContact = Cable(0.0, 200);
+    TSection gap = Cable(std::numeric_limits<double>::infinity(), 200);
+    gap.Layers[1].Inner = 0.0011;
+    EXPECT_THROW(TSectionExact(noContact, zones, Speed), std::invalid_argument);
+    EXPECT_THROW(TSectionExact(gap, zones, Speed), std::invalid_argument);
+    EXPECT_THROW(TSectionExact(PipeSection(-1.0), zones, Speed), std::invalid_argument);
+    EXPECT_THROW(TSectionExact(PipeSection(std::nullopt), {{1.0, -5, 300}}, Speed), std::invalid_argument);
+    EXPECT_THROW(TSectionExact(PipeSection(std::nullopt), zones, 0.0), std::invalid_argument);
+    TSectionExact exact(PipeSection(std::nullopt), zones, Speed);
+    EXPECT_THROW(exact.At(1.5), std::out_of_range);
+    EXPECT_THROW(exact.TemperatureAt(0.5, 0.03), std::out_of_range);
+}
+
 // The number of sign changes of the mode in r, sampled far finer than its
 // zeros lie, with both sides of every interface.
 int SignChanges(const TSectionModes& modes, const TSectionMode& mode)
