@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,8 @@ struct TReferenceCase {
     double Tolerance;          // K
 };
 
+void PrintTo(const TReferenceCase& c, std::ostream* out) { *out << c.Name; }
+
 class SectionAgainstVolumes : public testing::TestWithParam<TReferenceCase> {};
 
 // The series against the refined finite-volume run at times from the
@@ -321,31 +324,31 @@ INSTANTIATE_TEST_SUITE_P(
                        60,
                        0.05,
                        {2, 30, 150, 600, 1200},
-                       2e-3},
-        TReferenceCase{"PipeWarmBoreAir", PipeSection(5.0), {{6000, 1000, 20}}, 60, 0.1, {3, 60, 600, 6000}, 2e-3},
+                       1e-3},
+        TReferenceCase{"PipeWarmBoreAir", PipeSection(5.0), {{6000, 1000, 20}}, 60, 0.1, {3, 60, 600, 6000}, 2e-4},
         TReferenceCase{"CablePerfectContact",
                        Cable(std::numeric_limits<double>::infinity(), 200),
                        {{40, 500, 20}},
                        40,
                        0.002,
                        {0.05, 0.5, 4, 40},
-                       2e-3},
+                       2e-4},
         TReferenceCase{
-            "CableContactUnderCopper", Cable(2000, 200), {{40, 500, 20}}, 40, 0.002, {0.05, 0.5, 4, 40}, 2e-3},
+            "CableContactUnderCopper", Cable(2000, 200), {{40, 500, 20}}, 40, 0.002, {0.05, 0.5, 4, 40}, 2e-4},
         TReferenceCase{"CablePreheatedCopper",
                        Cable(std::numeric_limits<double>::infinity(), 120),
                        {{40, 500, 20}},
                        40,
                        0.002,
                        {0.05, 0.5, 4, 40},
-                       2e-3},
+                       2e-4},
         TReferenceCase{"PipeOutOfTheWater",
                        PipeSection(std::nullopt),
                        {{300, 1000, 20}, {900, 10, 30}},
                        60,
                        0.05,
                        {300, 301, 320, 600, 1200},
-                       2e-3}),
+                       1e-3}),
     [](const testing::TestParamInfo<TReferenceCase>& param) { return std::string(param.param.Name); });
 
 // Out of the water the outer wall warms again from the heat still inside,
@@ -379,7 +382,7 @@ TEST(SectionExact, OuterWallPeakOutOfTheWater)
         (surface(left) < surface(right) ? low : high) = surface(left) < surface(right) ? left : right;
     }
     const double exactTime = (low + high) / 2;
-    EXPECT_NEAR(surface(exactTime), referencePeak, 2e-3);
+    EXPECT_NEAR(surface(exactTime), referencePeak, 2e-4);
     EXPECT_NEAR(exactTime, referenceTime, 0.5);
     EXPECT_GT(referencePeak - reference[static_cast<std::size_t>(300 / dt) - 1].Surface, 20.0);
 }
