@@ -104,9 +104,12 @@ TSectionModes::TSectionModes(const TSection& section, double outerCoefficient)
     for (const TSectionLayer& layer : section_.Layers)
         flight += (Extended(layer.Outer) - layer.Inner) / std::sqrt(Diffusivity(layer));
     step_ = std::numbers::pi_v<Extended> / flight / 8;
-    scanned_ = step_ * 1e-6L;
     if (coefficient_ == 0.0 && BoreCoefficient(section_) == 0.0)
         modes_.push_back(ModeAt(0));
+    // The scan starts below the first mode however weak the convection.
+    scanned_ = step_ * 1e-6L;
+    for (int halving = 0; halving < 1000 && CountBelow(scanned_) > static_cast<int>(modes_.size()); ++halving)
+        scanned_ /= 2;
 }
 
 void TSectionModes::Shoot(long double lambda, TSectionMode& mode) const

@@ -575,6 +575,21 @@ TEST(SectionModes, NoneMissedAtHighContrast)
     }
 }
 
+// Under convection too weak to bend the profile the first mode is the
+// lumped section's decay, 2 R h / (rho c (R^2 - a^2)), however small: the
+// search starts below it.
+TEST(SectionModes, FirstModeOfWeakConvectionIsTheLumpedDecay)
+{
+    for (const double coefficient : {1e-4, 1e-12}) {
+        TSectionModes modes(PipeSection(std::nullopt), coefficient);
+        ASSERT_TRUE(modes.Find(2));
+        const double lumped = 2 * 0.055 * coefficient / (950.0 * 2000.0 * (0.055 * 0.055 - 0.040 * 0.040));
+        const auto lambda = static_cast<double>(modes.Modes()[0].Lambda);
+        EXPECT_NEAR(lambda * lambda / lumped, 1.0, 1e-5) << "h = " << coefficient;
+        EXPECT_EQ(SignChanges(modes, modes.Modes()[1]), 1);
+    }
+}
+
 // Insulated all round, the uniform mode carries the heat: the layers'
 // contents add up to the entry's at every time, and level out to it.
 TEST(SectionExact, InsulatedSectionKeepsItsHeat)
