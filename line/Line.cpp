@@ -250,6 +250,11 @@ std::optional<std::string> RangeProblem(TQuantityKind kind, double si) { return 
 
 std::optional<TLineProblem> CheckLine(const TLine& line)
 {
+    // A layered section gives the wire its diameter, so its own problems
+    // come first.
+    if (!line.Layers.empty())
+        if (auto problem = SectionProblem(line))
+            return problem;
     if (auto problem = QuantitiesProblem(line, TLineTable::Wire, {TKeyForm::Quantity}))
         return problem;
     if (auto problem = SectionProblem(line))
