@@ -127,6 +127,8 @@ public:
     std::string Edit();
 
 private:
+    // A block for each table the file has, a [[zone]] or [[layer]] each.
+    void CollectBlocks();
     void AddBlock(const toml::node& node, TLineTable kind, std::size_t zone);
     void EditTable(TBlock& block, std::size_t newZone);
     std::string BlockText(const TBlock& block) const;
@@ -310,7 +312,7 @@ void Append(std::string& text, const std::string& piece, bool fresh)
     text += piece;
 }
 
-std::string TEditor::Edit()
+void TEditor::CollectBlocks()
 {
     for (const TSection& section : Sections()) {
         const toml::node* node = root_.get(section.Name);
@@ -335,6 +337,11 @@ std::string TEditor::Edit()
         for (std::size_t z = 0; z < zones->size(); ++z)
             AddBlock(*zones->get(z), TLineTable::Zone, z);
     }
+}
+
+std::string TEditor::Edit()
+{
+    CollectBlocks();
     std::sort(blocks_.begin(), blocks_.end(),
               [](const TBlock& a, const TBlock& b) { return a.HeaderLine < b.HeaderLine; });
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
