@@ -1,5 +1,7 @@
 #include "line/Line.h"
 
+#include "line/Section.h"
+
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -51,22 +53,52 @@ std::optional<TLineProblem> QuantitiesProblem(const TLine& line, TLineTable tabl
     return std::nullopt;
 }
 
-std::optional<TLineProblem> MaterialProblem(const TLine& line)
+// The material of part index (0: the line's, MaterialOfLayer: a layer's).
+std::optional<TLineProblem> MaterialProblem(const TLine& line, std::size_t index, const TMaterial& m)
 {
-    if (auto problem = QuantitiesProblem(line, TLineTable::Material, {TKeyForm::Property}))
+    if (auto problem = QuantitiesProblem(line, TLineTable::Material, {TKeyForm::Property}, index))
         return problem;
     for (const TLineKey& key : LineKeysOf(TLineTable::Material))
         if (key.PropertyTable.Read)
-            if (auto problem = TableProblem(*key.PropertyTable.Read(line, 0), key.Range))
-                return TLineProblem{DottedKey(key), *problem};
-    const TMaterial& m = line.Material;
+            if (auto problem = TableProblem(*key.PropertyTable.Read(line, index), key.Range))
+                return TLineProblem{DottedKey(key, index), *problem};
     if (!m.LatentHeat)
         return std::nullopt;
-    if (auto problem = QuantitiesProblem(line, TLineTable::Material, {TKeyForm::LatentHeat, TKeyForm::BandEnd}))
+    if (auto problem = QuantitiesProblem(line, TLineTable::Material, {TKeyForm::LatentHeat, TKeyForm::BandEnd}, index))
         return problem;
     if (!(m.SolidusTemperature.Si < m.LiquidusTemperature.Si))
-        return TLineProblem{DottedKey(BandEnds().front()),
+        return TLineProblem{DottedKey(BandEnds().front(), index),
                             "the solidus temperature must lie below the liquidus temperature"};
+    return std::nullopt;
+}
+
+// The section's materials, bore and layers, each value in its range and the
+// radii in order (SectionOf).
+std::optional<TLineProblem> SectionProblem(const TLine& line)
+{
+    if (line.Layers.empty()) {
+        if (auto problem = MaterialProblem(line, 0, line.Material))
+            return problem;
+    }
+    for (std::size_t k = 0; k < line.Layers.size(); ++k) {
+        if (auto problem = QuantitiesProblem(line, TLineTable::Layer, {TKeyForm::Quantity}, k))
+            return problem;
+        if (auto problem = MaterialProblem(line, MaterialOfLayer(k), line.Layers[k].Material))
+            return problem;
+        for (std::size_t other = 0; other < k; ++other)
+            if (line.Layers[other].Name == line.Layers[k].Name)
+                return TLineProblem{DottedKey(LineKeyOfForm(TLineTable::Layer, TKeyForm::Name), k),
+                                    "layer " + std::to_string(k + 1) + " has the name \"" + line.Layers[k].Name +
+                                        "\" of layer " + std::to_string(other + 1) + ": names must differ"};
+    }
+    if (auto problem = QuantitiesProblem(line, TLineTable::Bore, {TKeyForm::Quantity}))
+        return problem;
+    const auto section = SectionOf(line);
+    if (const auto* problem = std::get_if<TLineProblem>(&section))
+        return *problem;
+    if (line.BoreSurface && !std::get<TSection>(section).Hollow())
+        return TLineProblem{TableName(TLineTable::Bore),
+                            "[bore] is given for a solid section: give the wire's bore, wall_thickness or sdr"};
     return std::nullopt;
 }
 
@@ -105,9 +137,11 @@ std::optional<TLineProblem> SolverProblem(const TLine& line)
         return problem;
     if (line.Solver.Scheme != TScheme::Classic)
         return std::nullopt;
+    const std::string scheme = DottedKey(LineKeyOfForm(TLineTable::Solver, TKeyForm::Scheme));
+    if (auto shape = SectionShape(line))
+        return TLineProblem{scheme, "the classic scheme takes a solid section of one material only: " + *shape};
     if (auto beyond = BeyondConstantConvection(line))
-        return TLineProblem{DottedKey(LineKeyOfForm(TLineTable::Solver, TKeyForm::Scheme)),
-                            "the classic scheme takes constant properties and convection only: " + *beyond};
+        return TLineProblem{scheme, "the classic scheme takes constant properties and convection only: " + *beyond};
     for (const TLineKey& key : LineKeysOf(TLineTable::Solver)) {
         if (!key.ClassicOnly)
             continue;
@@ -216,9 +250,14 @@ std::optional<std::string> RangeProblem(TQuantityKind kind, double si) { return 
 
 std::optional<TLineProblem> CheckLine(const TLine& line)
 {
+    // A layered section gives the wire its diameter, so its own problems
+    // come first.
+    if (!line.Layers.empty())
+        if (auto problem = SectionProblem(line))
+            return problem;
     if (auto problem = QuantitiesProblem(line, TLineTable::Wire, {TKeyForm::Quantity}))
         return problem;
-    if (auto problem = MaterialProblem(line))
+    if (auto problem = SectionProblem(line))
         return problem;
     if (line.Zones.empty())
         return TLineProblem{TableName(TLineTable::Zone), "the line has no zone: give at least one [[zone]]"};
@@ -254,8 +293,20 @@ double ConstantCoefficient(const TZone& zone)
                                                                     : zone.HeatTransferCoefficient.Si;
 }
 
+std::optional<std::string> SectionShape(const TLine& line)
+{
+    if (!line.Layers.empty())
+        return "the section has " + std::to_string(line.Layers.size()) + " layer" +
+               (line.Layers.size() == 1 ? "" : "s");
+    if (line.Wire.Bore || line.Wire.WallThickness || line.Wire.Sdr)
+        return std::string("the section is hollow");
+    return std::nullopt;
+}
+
 std::optional<std::string> BeyondConstantConvection(const TLine& line)
 {
+    if (auto shape = SectionShape(line))
+        return shape;
     const TMaterial& m = line.Material;
     if (Varies(m.DensityTable) || Varies(m.SpecificHeatTable) || Varies(m.ConductivityTable))
         return m.Library.empty() ? std::string("the material's properties change with temperature")

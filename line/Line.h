@@ -149,7 +149,10 @@ TRange RangeOf(TQuantityKind kind);
 std::optional<std::string> RangeProblem(TQuantityKind kind, double si);
 
 // What the line as a whole must satisfy beyond each value's range, with the
-// dotted key it concerns: at least one zone, every zone of positive length,
+// dotted key it concerns: a section SectionOf can make (each layer's
+// material as [material]'s, layer names unique, [bore] only for a hollow
+// section), the classic scheme only on a solid section of one material,
+// at least one zone, every zone of positive length,
 // zone names unique, the tolerance positive and finite, the classic scheme's
 // layers within 3..100 and its increment positive.
 struct TLineProblem {
@@ -167,7 +170,12 @@ std::vector<double> ZoneEnds(const TLine& line);
 // radiates (emissivity 0.8)").
 // A table that holds one value throughout is a constant: such a line takes
 // the constants' path and answers exactly as the constants do.
+// A section that is hollow or layered is beyond it too.
 std::optional<std::string> BeyondConstantConvection(const TLine& line);
+
+// Why the section is not a solid one of one material ("the section is
+// hollow", "the section has 3 layers"), or nothing for one that is.
+std::optional<std::string> SectionShape(const TLine& line);
 
 // Whether a table's values differ anywhere.
 bool Varies(const TPropertyTable& table);

@@ -4,24 +4,51 @@
 #include <charconv>
 #include <iterator>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "line/Line.h"
 
 namespace {
 
-// The part of the line a member belongs to: the wire, the material, the
-// solver, or the zone of that index.
-template <class Part, class Line>
-auto& PartOf(Line& line, std::size_t zone)
+// The part of the line a member belongs to: the wire, the material (the
+// line's, or a layer's by MaterialOfLayer), the bore, a layer, the solver,
+// or the zone of that index; nullptr for one the line does not hold.
+template <class Part>
+const Part* PartOf(const TLine& line, std::size_t index)
 {
     if constexpr (std::is_same_v<Part, TWire>)
-        return line.Wire;
+        return &line.Wire;
     else if constexpr (std::is_same_v<Part, TMaterial>)
-        return line.Material;
+        return index == 0 ? &line.Material : index <= line.Layers.size() ? &line.Layers[index - 1].Material : nullptr;
+    else if constexpr (std::is_same_v<Part, TBoreSurface>)
+        return line.BoreSurface ? &*line.BoreSurface : nullptr;
+    else if constexpr (std::is_same_v<Part, TLayer>)
+        return index < line.Layers.size() ? &line.Layers[index] : nullptr;
     else if constexpr (std::is_same_v<Part, TSolver>)
-        return line.Solver;
+        return &line.Solver;
     else
-        return line.Zones[zone];
+        return index < line.Zones.size() ? &line.Zones[index] : nullptr;
+}
+
+// The same, made present: a bore surface or a layer written is then held.
+template <class Part>
+Part& PartOf(TLine& line, std::size_t index)
+{
+    if constexpr (std::is_same_v<Part, TBoreSurface>) {
+        if (!line.BoreSurface)
+            line.BoreSurface.emplace();
+    } else if constexpr (std::is_same_v<Part, TLayer>) {
+        if (index >= line.Layers.size())
+            line.Layers.resize(index + 1);
+    } else if constexpr (std::is_same_v<Part, TMaterial>) {
+        if (index > line.Layers.size())
+            line.Layers.resize(index);
+    } else if constexpr (std::is_same_v<Part, TZone>) {
+        if (index >= line.Zones.size())
+            line.Zones.resize(index + 1);
+    }
+    return const_cast<Part&>(*PartOf<Part>(std::as_const(line), index));
 }
 
 template <class>
@@ -41,7 +68,10 @@ constexpr TQuantityAccess InMember()
     TQuantityAccess access;
     access.MayBeAbsent = Of::Optional;
     access.Read = [](const TLine& line, std::size_t zone) -> const TQuantity* {
-        const auto& value = PartOf<Part>(line, zone).*Member;
+        const Part* part = PartOf<Part>(line, zone);
+        if (!part)
+            return nullptr;
+        const auto& value = part->*Member;
         if constexpr (TMemberOf<decltype(Member)>::Optional)
             return value ? &*value : nullptr;
         else
@@ -70,8 +100,13 @@ template <auto Member>
 constexpr TTableAccess InTable()
 {
     TTableAccess access;
-    access.Read = [](const TLine& line, std::size_t) -> const TPropertyTable* { return &(line.Material.*Member); };
-    access.Write = [](TLine& line, std::size_t) -> TPropertyTable* { return &(line.Material.*Member); };
+    access.Read = [](const TLine& line, std::size_t index) -> const TPropertyTable* {
+        const TMaterial* material = PartOf<TMaterial>(line, index);
+        return material ? &(material->*Member) : nullptr;
+    };
+    access.Write = [](TLine& line, std::size_t index) -> TPropertyTable* {
+        return &(PartOf<TMaterial>(line, index).*Member);
+    };
     return access;
 }
 
@@ -113,6 +148,33 @@ constexpr TLineKey Keys[] = {
      .Caption = "Speed",
      .Help = "The line speed",
      .Quantity = InMember<&TWire::Speed>()},
+    {.Table = Wire,
+     .Name = "bore",
+     .Kind = Kind::Length,
+     .Range = Positive,
+     .SweepListed = true,
+     .UsualMost = 1.0,
+     .Caption = "Bore",
+     .Help = "The inner diameter of a hollow section; empty: solid",
+     .Quantity = InMember<&TWire::Bore>()},
+    {.Table = Wire,
+     .Name = "wall_thickness",
+     .Kind = Kind::Length,
+     .Range = Positive,
+     .SweepListed = true,
+     .UsualMost = 1.0,
+     .Caption = "Wall thickness",
+     .Help = "The wall of a hollow section, in place of its bore",
+     .Quantity = InMember<&TWire::WallThickness>()},
+    {.Table = Wire,
+     .Name = "sdr",
+     .Kind = Kind::Emissivity,
+     .Range = Positive,
+     .SweepListed = true,
+     .UsualMost = 100.0,
+     .Caption = "SDR",
+     .Help = "The standard dimension ratio of a hollow section, the outer diameter over the wall, above 2",
+     .Quantity = InMember<&TWire::Sdr>()},
 
     {.Table = Material,
      .Name = "material",
@@ -177,6 +239,65 @@ constexpr TLineKey Keys[] = {
      .Caption = "Liquidus",
      .Help = "Where the release of the latent heat begins",
      .Quantity = InMember<&TMaterial::LiquidusTemperature>()},
+
+    {.Table = Bore,
+     .Name = "heat_transfer_coefficient",
+     .Kind = Kind::HeatTransferCoefficient,
+     .Range = NotNegative,
+     .Required = true,
+     .SweepListed = true,
+     .Caption = "Bore h",
+     .Help = "The heat-transfer coefficient by convection at the bore's surface",
+     .Quantity = InMember<&TBoreSurface::HeatTransferCoefficient>()},
+    {.Table = Bore,
+     .Name = "ambient_temperature",
+     .Kind = Kind::Temperature,
+     .Range = NotBelowAbsoluteZero,
+     .Required = true,
+     .SweepListed = true,
+     .Caption = "Bore ambient",
+     .Help = "The temperature of the air inside the bore",
+     .Quantity = InMember<&TBoreSurface::AmbientTemperature>()},
+
+    {.Table = Layer,
+     .Name = "name",
+     .Form = Name,
+     .Caption = "Name",
+     .Help = "The layer's name, unique in the section"},
+    {.Table = Layer,
+     .Name = "outer_diameter",
+     .Kind = Kind::Length,
+     .Range = Positive,
+     .SweepListed = true,
+     .UsualMost = 1.0,
+     .Caption = "Outer diameter",
+     .Help = "Where the layer ends, as a diameter",
+     .Quantity = InMember<&TLayer::OuterDiameter>()},
+    {.Table = Layer,
+     .Name = "thickness",
+     .Kind = Kind::Length,
+     .Range = Positive,
+     .SweepListed = true,
+     .UsualMost = 1.0,
+     .Caption = "Thickness",
+     .Help = "Where the layer ends, as its thickness over the layer inside",
+     .Quantity = InMember<&TLayer::Thickness>()},
+    {.Table = Layer,
+     .Name = "initial_temperature",
+     .Kind = Kind::Temperature,
+     .Range = NotBelowAbsoluteZero,
+     .SweepListed = true,
+     .Caption = "Initial temperature",
+     .Help = "The layer's temperature where it enters the line; empty: the wire's",
+     .Quantity = InMember<&TLayer::InitialTemperature>()},
+    {.Table = Layer,
+     .Name = "contact_conductance",
+     .Kind = Kind::HeatTransferCoefficient,
+     .Range = Positive,
+     .SweepListed = true,
+     .Caption = "Contact conductance",
+     .Help = "Across the interface with the layer inside; empty: perfect contact",
+     .Quantity = InMember<&TLayer::ContactConductance>()},
 
     {.Table = Zone, .Name = "name", .Form = Name, .Caption = "Name", .Help = "The zone's name, unique along the line"},
     {.Table = Zone,
@@ -292,19 +413,19 @@ std::span<const TLineKey> Run(Match match)
     return {first, last};
 }
 
-const TZone* ZoneNamed(const TLine& line, std::string_view name, std::size_t& index)
+// The index of the part (a zone, a layer) of that name, else of that number
+// from 1.
+template <class Part>
+std::optional<std::size_t> PartNamed(const std::vector<Part>& parts, std::string_view name)
 {
-    for (std::size_t z = 0; z < line.Zones.size(); ++z)
-        if (line.Zones[z].Name == name) {
-            index = z;
-            return &line.Zones[z];
-        }
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].Name == name)
+            return k;
     std::size_t number = 0;
     const auto [end, status] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (status != std::errc() || end != name.data() + name.size() || number < 1 || number > line.Zones.size())
-        return nullptr;
-    index = number - 1;
-    return &line.Zones[index];
+    if (status != std::errc() || end != name.data() + name.size() || number < 1 || number > parts.size())
+        return std::nullopt;
+    return number - 1;
 }
 
 const TLineKey* KeyNamed(TLineTable table, std::string_view name)
@@ -343,6 +464,10 @@ const char* TableName(TLineTable table)
         return "material";
     case Zone:
         return "zone";
+    case Bore:
+        return "bore";
+    case Layer:
+        return "layer";
     case Solver:
         return "solver";
     case Answers:
@@ -354,8 +479,10 @@ const char* TableName(TLineTable table)
 std::string DottedKey(const TLineKey& key, std::size_t zone)
 {
     const std::string table = TableName(key.Table);
-    if (key.Table == Zone)
+    if (key.Table == Zone || key.Table == Layer)
         return table + "." + std::to_string(zone + 1) + "." + key.Name;
+    if (key.Table == Material && zone > 0)
+        return std::string(TableName(Layer)) + "." + std::to_string(zone) + "." + key.Name;
     return table + "." + key.Name;
 }
 
@@ -366,23 +493,33 @@ std::optional<TKeyInLine> FindLineKey(const TLine& line, std::string_view dotted
         return std::nullopt;
     const std::string_view table = dotted.substr(0, dot);
     const std::string_view rest = dotted.substr(dot + 1);
-    for (const TLineTable candidate : {Wire, Material, Solver})
+    for (const TLineTable candidate : {Wire, Material, Bore, Solver})
         if (table == TableName(candidate)) {
             if (const TLineKey* key = KeyNamed(candidate, rest))
                 return TKeyInLine{key, 0};
             return std::nullopt;
         }
-    if (table != TableName(Zone))
+    const bool layer = table == TableName(Layer);
+    if (!layer && table != TableName(Zone))
         return std::nullopt;
-    // The zone's name may itself hold dots, so the key is the last part.
+    // The part's name may itself hold dots, so the key is the last part.
     const std::size_t last = rest.rfind('.');
     if (last == std::string_view::npos)
         return std::nullopt;
-    std::size_t index = 0;
-    if (!ZoneNamed(line, rest.substr(0, last), index))
+    const std::string_view name = rest.substr(0, last);
+    const std::string_view keyName = rest.substr(last + 1);
+    if (!layer) {
+        const std::optional<std::size_t> index = PartNamed(line.Zones, name);
+        const TLineKey* key = index ? KeyNamed(Zone, keyName) : nullptr;
+        return key ? std::optional(TKeyInLine{key, *index}) : std::nullopt;
+    }
+    const std::optional<std::size_t> index = PartNamed(line.Layers, name);
+    if (!index)
         return std::nullopt;
-    if (const TLineKey* key = KeyNamed(Zone, rest.substr(last + 1)))
-        return TKeyInLine{key, index};
+    if (const TLineKey* key = KeyNamed(Layer, keyName))
+        return TKeyInLine{key, *index};
+    if (const TLineKey* key = KeyNamed(Material, keyName))
+        return TKeyInLine{key, MaterialOfLayer(*index)};
     return std::nullopt;
 }
 

@@ -17,7 +17,10 @@ struct TLine;
 struct TPropertyTable;
 
 // Answers: what is asked of the line (its target), held beside the line.
-enum class TLineTable { Wire, Material, Zone, Solver, Answers };
+// Bore: the inner surface of a hollow section. Layer: a layer of a layered
+// section, whose material is given by the Material rows applied to it (see
+// MaterialOfLayer).
+enum class TLineTable { Wire, Material, Bore, Layer, Zone, Solver, Answers };
 
 // What a key's value is, and so how it is read, written and checked.
 enum class TKeyForm {
@@ -48,7 +51,9 @@ enum class TRange {
 // Where a key's quantity lives in the line: Read never creates (nullptr
 // while an optional quantity is absent), Write makes an absent one present
 // (SI 0 of kind), Clear makes it absent again (nothing for one always
-// present). zone is the zone's index for keys of a [[zone]], else unused.
+// present). zone is the zone's index for keys of a [[zone]], the layer's for
+// keys of a [[layer]], MaterialOfLayer(layer) for a [material] key applied
+// to a layer, else 0. A layer past the line's reads as absent.
 struct TQuantityAccess {
     const TQuantity* (*Read)(const TLine& line, std::size_t zone) = nullptr;
     TQuantity* (*Write)(TLine& line, std::size_t zone, TQuantityKind kind) = nullptr;
@@ -82,8 +87,12 @@ struct TLineKey {
     TTableAccess PropertyTable; // for a material property
 };
 
-// Every key in the order of the file: [wire], [material], [[zone]], [solver],
-// [answers].
+// The part index of a [material] key that names a layer's material in place
+// of the line's one (index 0).
+constexpr std::size_t MaterialOfLayer(std::size_t layer) { return layer + 1; }
+
+// Every key in the order of the file: [wire], [material], [bore], [[layer]],
+// [[zone]], [solver], [answers].
 std::span<const TLineKey> LineKeys();
 // The keys of one table, in the same order.
 std::span<const TLineKey> LineKeysOf(TLineTable table);
@@ -93,15 +102,20 @@ const TLineKey& LineKeyOfForm(TLineTable table, TKeyForm form);
 // The solidus, then the liquidus.
 std::span<const TLineKey> BandEnds();
 
-// "wire", "material", "zone", "solver", "answers": the first part of a dotted key.
+// "wire", "material", "bore", "layer", "zone", "solver", "answers": the first
+// part of a dotted key.
 const char* TableName(TLineTable table);
 
 // The dotted key of a key: its table's name, the zone's number from 1 for a
-// key of a [[zone]], then its own name, joined by dots.
+// key of a [[zone]] (the layer's for a [[layer]], and "layer.N" for a
+// [material] key of index MaterialOfLayer(N - 1)), then its own name,
+// joined by dots.
 std::string DottedKey(const TLineKey& key, std::size_t zone = 0);
 
-// A key named by a dotted key in a line (a zone by its name, else by its
-// number from 1; the name may hold dots), with its zone's index.
+// A key named by a dotted key in a line (a zone or a layer by its name, else
+// by its number from 1; the name may hold dots), with its part index (as
+// TQuantityAccess takes it): a layer's key of [material] ("layer.jacket.density")
+// comes with MaterialOfLayer of its layer.
 struct TKeyInLine {
     const TLineKey* Key = nullptr;
     std::size_t Zone = 0;

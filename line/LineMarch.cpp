@@ -2,6 +2,9 @@
 
 #include "line/ErrorControl.h"
 #include "line/LineMarchDriver.h"
+#include "line/Section.h"
+
+#include <stdexcept>
 
 std::vector<TReportPoint> ReportPoints(const TLine& line)
 {
@@ -35,6 +38,11 @@ TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
 {
     if (line.Solver.Scheme == TScheme::Classic)
         return MarchClassic(line);
+    const auto section = SectionOf(line);
+    if (const auto* problem = std::get_if<TLineProblem>(&section))
+        throw std::invalid_argument(problem->Key + ": " + problem->Message);
+    if (const auto problem = SectionMarchProblem(std::get<TSection>(section)))
+        throw std::invalid_argument(*problem);
     const TMarchPoints marchPoints = MarchPoints(line);
     return ControlledMarch(marchPoints, line.Solver.Tolerance, [&](const TAccurateGrid& grid, TMarchKind kind) {
         return MarchOnGrid(line, marchPoints.Points, grid, kind, cancel);

@@ -20,6 +20,19 @@
 //   crystallisation of HDPE and PP and the melting peaks of HDPE, LDPE, PP,
 //   PA6 and PET as measured by DSC in the NETZSCH polymer database
 //   (polymers.netzsch.com), the others typical values.
+// PE100: typical values of PE100 pipe compounds' data sheets (density
+//   959 kg/m³ of the black compound by ISO 1183), the band and heat of
+//   crystallisation as HDPE's, not checked against one table.
+// XLPE: the thermal resistivity of 3.5 K·m/W IEC 60287-2-1 (Table 1) takes
+//   for cable insulation, k = 0.29 W/(m·K); density and specific heat
+//   typical values of the cable compounds' data sheets.
+// fused silica: Incropera and DeWitt, Fundamentals of Heat and Mass
+//   Transfer, Table A.3 (quartz, fused: ρ at 300 K, c_p and k at 300, 400,
+//   600, 800 and 1000 K).
+// UV-cured acrylate: typical values of the urethane acrylate coatings of
+//   optical fibres, not checked against one table.
+// zinc: Incropera and DeWitt, Table A.1 (pure zinc, ρ at 300 K, c_p and k
+//   at 200, 300, 400 and 600 K; melting point 693 K).
 
 namespace {
 
@@ -225,6 +238,40 @@ constexpr TPoint PolyvinylChloridePoints[] = {{Kelvin(20.0), 1390.0, 950.0, 0.16
                                               {Kelvin(200.0), 1320.0, 1600.0, 0.17}};
 TMaterial PolyvinylChloride() { return Tabulated("PVC", PolyvinylChloridePoints); }
 
+// PE100 is HDPE of pipe grade: denser, its band a little higher.
+constexpr TPoint Pe100Points[] = {{Kelvin(20.0), 959.0, 1900.0, 0.42},  {Kelvin(60.0), 944.0, 2100.0, 0.38},
+                                  {Kelvin(100.0), 920.0, 2350.0, 0.34}, {Kelvin(112.0), 910.0, 2400.0, 0.32},
+                                  {Kelvin(135.0), 785.0, 2500.0, 0.26}, {Kelvin(200.0), 760.0, 2650.0, 0.25},
+                                  {Kelvin(240.0), 745.0, 2700.0, 0.25}};
+TMaterial Pe100() { return Tabulated("PE100", Pe100Points, 0.0, TCrystallisation{190.0e3, 112.0, 135.0}); }
+
+// Crosslinked, XLPE melts its crystallites without flowing: the band is kept.
+constexpr TPoint CrosslinkedPolyethylenePoints[] = {{Kelvin(20.0), 922.0, 1900.0, 0.29},
+                                                    {Kelvin(60.0), 910.0, 2150.0, 0.29},
+                                                    {Kelvin(85.0), 900.0, 2300.0, 0.28},
+                                                    {Kelvin(110.0), 810.0, 2400.0, 0.26},
+                                                    {Kelvin(200.0), 780.0, 2600.0, 0.25}};
+TMaterial CrosslinkedPolyethylene()
+{
+    return Tabulated("XLPE", CrosslinkedPolyethylenePoints, 0.0, TCrystallisation{110.0e3, 85.0, 110.0});
+}
+
+constexpr TPoint FusedSilicaPoints[] = {{300.0, 0.0, 745.0, 1.38},
+                                        {400.0, 0.0, 905.0, 1.51},
+                                        {600.0, 0.0, 1040.0, 1.75},
+                                        {800.0, 0.0, 1105.0, 2.17},
+                                        {1000.0, 0.0, 1155.0, 2.87}};
+TMaterial FusedSilica() { return Tabulated("fused silica", FusedSilicaPoints, 2220.0); }
+
+// Crosslinked too: no latent heat, the specific heat up past the glass transition.
+constexpr TPoint AcrylatePoints[] = {
+    {Kelvin(20.0), 0.0, 1600.0, 0.20}, {Kelvin(60.0), 0.0, 1800.0, 0.20}, {Kelvin(150.0), 0.0, 1950.0, 0.19}};
+TMaterial Acrylate() { return Tabulated("UV-cured acrylate", AcrylatePoints, 1150.0); }
+
+constexpr TPoint ZincPoints[] = {
+    {200.0, 0.0, 367.0, 118.0}, {300.0, 0.0, 389.0, 116.0}, {400.0, 0.0, 402.0, 111.0}, {600.0, 0.0, 436.0, 103.0}};
+TMaterial Zinc() { return Tabulated("zinc", ZincPoints, 7140.0); }
+
 constexpr TLibraryMaterial Library[] = {
     {"carbon steel",
      "EN 1993-1-2:2005 (Eurocode 3, structural fire design), clauses 3.4.1.2 and 3.4.1.3: the specific heat "
@@ -270,7 +317,28 @@ constexpr TLibraryMaterial Library[] = {
     {"PVC",
      "typical values for rigid PVC, 20 to 200 °C, not checked against one table; amorphous, "
      "glass transition about 80 °C",
-     PolyvinylChloride}};
+     PolyvinylChloride},
+    {"PE100",
+     "typical values of PE100 pipe compounds, 20 to 240 °C, not checked against one table (density 959 kg/m³ "
+     "at 20 °C, ISO 1183); heat of crystallisation 190 J/g between 112 and 135 °C as HDPE's",
+     Pe100},
+    {"XLPE",
+     "conductivity 0.29 W/(m·K) from the thermal resistivity 3.5 K·m/W of IEC 60287-2-1, Table 1; density and "
+     "specific heat typical values, 20 to 200 °C, not checked against one table; crystallites melting 110 J/g "
+     "between 85 and 110 °C",
+     CrosslinkedPolyethylene},
+    {"fused silica",
+     "Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, Table A.3, quartz, fused: c_p and k from 300 "
+     "to 1000 K; density 2220 kg/m³ at 300 K held constant",
+     FusedSilica},
+    {"UV-cured acrylate",
+     "typical values of urethane acrylate optical fibre coatings, 20 to 150 °C, not checked against one table; "
+     "crosslinked, no latent heat; density 1150 kg/m³ held constant",
+     Acrylate},
+    {"zinc",
+     "Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, Table A.1, pure zinc: c_p and k from 200 to "
+     "600 K (melting point 693 K); density 7140 kg/m³ at 300 K held constant",
+     Zinc}};
 
 // ASCII only, whatever the C library's locale.
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

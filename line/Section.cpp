@@ -1,5 +1,10 @@
 #include "line/Section.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/NumberText.h"
+
 namespace {
 
 // The bore's radius the wire's keys give, 0 for a solid section.
@@ -65,5 +70,18 @@ std::variant<TSection, TLineProblem> SectionOf(const TLine& line)
         section.Layers.push_back(shown);
         radius = outer;
     }
+    // The wire's diameter, when given, names the same outer surface; a
+    // millionth of a micrometre covers the sum of the thicknesses' roundings.
+    const double diameter = line.Wire.Diameter.Si;
+    if (diameter > 0.0 && std::fabs(diameter - 2.0 * radius) > 1e-12 * std::max(1.0, diameter))
+        return TLineProblem{"wire.diameter", "must be the outermost layer's outer diameter, " +
+                                                 ShortestText(2.0 * radius) + " m, or be left out"};
     return section;
+}
+
+std::optional<std::string> SectionMarchProblem(const TSection& section)
+{
+    if (section.Plain())
+        return std::nullopt;
+    return std::string("hollow and layered sections are not computed yet");
 }

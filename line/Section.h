@@ -36,4 +36,8 @@ struct TSection {
 // a bore that leaves no wall, a layer's diameter not beyond the one inside,
 // the wire's diameter not the outermost layer's, more than one of bore,
 // wall_thickness and sdr.
+// A layered section may be hollow by its bore's diameter alone.
 std::variant<TSection, TLineProblem> SectionOf(const TLine& line);
+
+// Why the accurate march cannot compute the section, or nothing when it can.
+std::optional<std::string> SectionMarchProblem(const TSection& section);

@@ -81,7 +81,7 @@ struct TBlock {
     std::size_t HeaderLine = 0;
     const toml::table* Table = nullptr;
     TLineTable Kind = TLineTable::Wire;
-    std::size_t Zone = 0; // the file's index of a [[zone]]
+    std::size_t Zone = 0; // the file's index of a [[zone]] or a [[layer]]
     std::vector<TChange> Changes;
 };
 
@@ -127,6 +127,8 @@ public:
     std::string Edit();
 
 private:
+    // A block for each table the file has, a [[zone]] or [[layer]] each.
+    void CollectBlocks();
     void AddBlock(const toml::node& node, TLineTable kind, std::size_t zone);
     void EditTable(TBlock& block, std::size_t newZone);
     std::string BlockText(const TBlock& block) const;
@@ -171,10 +173,20 @@ void TEditor::EditTable(TBlock& block, std::size_t newZone)
         keys[std::string(key.str())] = &key;
         insertAt = std::max(insertAt, places_.NextLineStart(places_.Offset(node.source().end)));
     }
+    // A layer's keys, then its material's, as the writer gives them.
+    std::vector<std::pair<const TLineKey*, bool>> rows;
+    for (const TLineKey& key : LineKeysOf(block.Kind))
+        rows.emplace_back(&key, false);
+    if (block.Kind == TLineTable::Layer)
+        for (const TLineKey& key : LineKeysOf(TLineTable::Material))
+            rows.emplace_back(&key, true);
     std::string inserted;
-    for (const TLineKey& key : LineKeysOf(block.Kind)) {
-        const std::optional<TEntry> before = EntryOf(oldLine_, oldTarget_, key, block.Zone);
-        const std::optional<TEntry> after = EntryOf(line_, target_, key, newZone);
+    for (const auto& [row, ofMaterial] : rows) {
+        const TLineKey& key = *row;
+        const std::size_t oldIndex = ofMaterial ? MaterialOfLayer(block.Zone) : block.Zone;
+        const std::size_t newIndex = ofMaterial ? MaterialOfLayer(newZone) : newZone;
+        const std::optional<TEntry> before = EntryOf(oldLine_, oldTarget_, key, oldIndex);
+        const std::optional<TEntry> after = EntryOf(line_, target_, key, newIndex);
         const toml::node* node = table.get(key.Name);
         if (!node) {
             if (after && after->Needed && (!before || !before->Needed || before->Value != after->Value))
@@ -300,12 +312,21 @@ void Append(std::string& text, const std::string& piece, bool fresh)
     text += piece;
 }
 
-std::string TEditor::Edit()
+void TEditor::CollectBlocks()
 {
     for (const TSection& section : Sections()) {
         const toml::node* node = root_.get(section.Name);
         if (!node)
             continue;
+        if (section.Table == TLineTable::Layer) {
+            // Layers are edited where they stand; a section rebuilt is written afresh.
+            const toml::array* layers = node->as_array();
+            if (!layers || layers->size() != line_.Layers.size())
+                throw TLayoutProblem{"its layers are added, removed or written inline"};
+            for (std::size_t k = 0; k < layers->size(); ++k)
+                AddBlock(*layers->get(k), TLineTable::Layer, k);
+            continue;
+        }
         if (section.Table != TLineTable::Zone) {
             AddBlock(*node, section.Table, 0);
             continue;
@@ -316,6 +337,11 @@ std::string TEditor::Edit()
         for (std::size_t z = 0; z < zones->size(); ++z)
             AddBlock(*zones->get(z), TLineTable::Zone, z);
     }
+}
+
+std::string TEditor::Edit()
+{
+    CollectBlocks();
     std::sort(blocks_.begin(), blocks_.end(),
               [](const TBlock& a, const TBlock& b) { return a.HeaderLine < b.HeaderLine; });
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
@@ -332,7 +358,7 @@ std::string TEditor::Edit()
     std::vector<const TBlock*> zoneBlocks(oldLine_.Zones.size(), nullptr);
     for (TBlock& block : blocks_) {
         if (block.Kind != TLineTable::Zone) {
-            EditTable(block, 0);
+            EditTable(block, block.Kind == TLineTable::Layer ? block.Zone : 0);
             continue;
         }
         zoneBlocks[block.Zone] = &block;
@@ -361,9 +387,15 @@ std::string TEditor::Edit()
         Append(text, MovedZones(source, zoneBlocks), lastFresh);
         lastFresh = false;
     }
-    for (const TSection& section : Sections())
-        if (!root_.get(section.Name))
-            Append(text, FreshKeys(section.Table), true);
+    for (const TSection& section : Sections()) {
+        if (root_.get(section.Name))
+            continue;
+        if (section.Table == TLineTable::Layer && !line_.Layers.empty())
+            throw TLayoutProblem{"its section is given layers"};
+        if (section.Table == TLineTable::Layer || (section.Table == TLineTable::Material && !line_.Layers.empty()))
+            continue;
+        Append(text, FreshKeys(section.Table), true);
+    }
     return text;
 }
 

@@ -15,92 +15,12 @@
 #include "line/MaterialLibrary.h"
 #include "platform/InputFile.h"
 #include "platform/NearestName.h"
-#include "report/LineFileNodes.h"
-#include "report/LineFileSchema.h"
+#include "line/Section.h"
+#include "report/LineFileReader.h"
 
 using namespace LineFile;
 
-namespace {
-
-// A table being read: its header in messages about its keys, its name in
-// messages about its values ("[wire]", "zone 2"), its dotted key.
-struct TTableName {
-    std::string_view Header;
-    std::string Label;
-    std::string Key;
-};
-
-TTableName NameOf(const TSection& section)
-{
-    return {section.Header, std::string(section.Header), std::string(section.Name)};
-}
-
-// The keys of a table the file must give.
-std::vector<const TLineKey*> RequiredOf(TLineTable table)
-{
-    std::vector<const TLineKey*> required;
-    for (const TLineKey& key : LineKeysOf(table))
-        if (key.Required)
-            required.push_back(&key);
-    return required;
-}
-
-constexpr std::string_view TableForm = " or a table of [temperature, value] pairs";
-constexpr std::string_view CoefficientForms =
-    ", a table of [temperature, value] pairs or a correlation { correlation = ... }";
-
-class TLineReader {
-public:
-    TLineFileReading Read(const toml::table& root);
-
-private:
-    void Report(const std::string& key, TPlace place, std::string message);
-    void Report(const std::string& key, const toml::node& node, std::string message)
-    {
-        Report(key, PlaceOf(node.source()), std::move(message));
-    }
-    void Remember(const std::string& key, const toml::node& node) { places_[key] = PlaceOf(node.source()); }
-    TPlace PlaceOfKey(std::string key) const;
-
-    void RefuseUnknown(const TTableName& table, const toml::key& key, std::span<const std::string_view> known);
-    void RefuseUnknownAtTop(const toml::key& key, const toml::node& node);
-    // Reads each entry through read(name, node), which returns false for a key
-    // it does not know, then reports each required key that is missing, when
-    // no unknown key may be it mistyped. Whether every key was known.
-    template <class ReadEntry>
-    bool ReadTable(const toml::table& table, const TTableName& name, std::span<const std::string_view> known,
-                   const std::vector<const TLineKey*>& required, ReadEntry read);
-    const toml::table* RequiredTable(const toml::table& root, const TSection& section);
-    void ReadQuantities(const toml::table& root, const TSection& section, TLine& line);
-    // Whether the value could be read.
-    bool ReadValue(const toml::node& node, const TTableName& table, const TLineKey& key, TQuantity& quantity);
-    // [[temperature, value], ...]; nothing when a point could not be read.
-    std::optional<TPropertyTable> ReadPropertyTable(const toml::array& array, const std::string& key,
-                                                    const std::string& label, const TLineKey& row);
-    // A material property: its constant, or a table and the constant at 20 °C.
-    void ReadProperty(const toml::node& node, const TTableName& table, const TLineKey& key, TLine& line);
-    void ReadMaterial(const toml::table& table, TLine& line);
-    void ReadLibraryName(const toml::node& node, TMaterial& material);
-    // The latent heat's band once every key of [material] is read: given
-    // with the latent heat, each end from the file or the library, in order.
-    void CheckBand(const toml::table& table, const TMaterial& material, const toml::node* latentHeat,
-                   std::span<const toml::node* const> ends, bool bandFromLibrary);
-    void ReadCoefficient(const toml::node& node, const TTableName& table, TLine& alone);
-    void ReadCorrelation(const toml::table& correlation, const TTableName& table, TLine& alone);
-    // The correlation's name, into model when it is one.
-    void ReadCorrelationName(const toml::node& node, const std::string& label, const std::string& key,
-                             std::optional<TCoefficientModel>& model);
-    void ReadZone(const toml::table& table, std::size_t index, TLine& line);
-    void ReadSolver(const toml::table& table, TSolver& solver);
-    void ReadTolerance(const toml::node& node, const TLineKey& key, const TTableName& table, TSolver& solver);
-    void ReadScheme(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
-    void ReadLayers(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
-    void ReadAnswers(const toml::table& root);
-
-    std::optional<TLineFileProblem> first_;
-    std::optional<TQuantity> target_;
-    std::map<std::string, TPlace> places_;
-};
+namespace LineFile {
 
 void TLineReader::Report(const std::string& key, TPlace place, std::string message)
 {
@@ -163,29 +83,6 @@ void TLineReader::RefuseUnknownAtTop(const toml::key& key, const toml::node& nod
     Report(std::string(name), PlaceOf(key.source()), message);
 }
 
-template <class ReadEntry>
-bool TLineReader::ReadTable(const toml::table& table, const TTableName& name, std::span<const std::string_view> known,
-                            const std::vector<const TLineKey*>& required, ReadEntry read)
-{
-    places_[name.Key] = PlaceOf(table.source());
-    bool anyUnknown = false;
-    for (auto&& [key, node] : table)
-        if (!read(key.str(), node)) {
-            RefuseUnknown(name, key, known);
-            anyUnknown = true;
-        }
-    // A key missing beside an unknown one is most likely that one mistyped:
-    // the unknown key is the problem to name.
-    if (anyUnknown)
-        return false;
-    for (const TLineKey* key : required)
-        if (!table.contains(key->Name))
-            Report(name.Key + "." + key->Name, PlaceOf(table.source()),
-                   name.Label + " has no " + Quote(key->Name) + ": expected a " + QuantityName(key->Kind) + " in " +
-                       UnitListText(key->Kind));
-    return true;
-}
-
 const toml::table* TLineReader::RequiredTable(const toml::table& root, const TSection& section)
 {
     const std::string name(section.Name);
@@ -210,14 +107,11 @@ const toml::table* TLineReader::RequiredTable(const toml::table& root, const TSe
     return node->as_table();
 }
 
-// A table of quantities alone (the wire's).
-void TLineReader::ReadQuantities(const toml::table& root, const TSection& section, TLine& line)
+void TLineReader::ReadQuantities(const toml::table& table, const TSection& section, TLine& line,
+                                 const std::vector<const TLineKey*>& required)
 {
-    const toml::table* table = RequiredTable(root, section);
-    if (!table)
-        return;
     const TTableName name = NameOf(section);
-    ReadTable(*table, name, section.Keys, RequiredOf(section.Table), [&](std::string_view key, const toml::node& node) {
+    ReadTable(table, name, section.Keys, required, [&](std::string_view key, const toml::node& node) {
         for (const TLineKey& row : LineKeysOf(section.Table))
             if (key == row.Name && row.Form == TKeyForm::Quantity) {
                 ReadValue(node, name, row, *QuantityOf(row, line));
@@ -315,11 +209,11 @@ void TLineReader::ReadProperty(const toml::node& node, const TTableName& table, 
     values = {};
 }
 
-void TLineReader::ReadLibraryName(const toml::node& node, TMaterial& material)
+void TLineReader::ReadLibraryName(const toml::node& node, const TTableName& table, TMaterial& material)
 {
     const TLineKey& row = LineKeyOfForm(TLineTable::Material, TKeyForm::Library);
-    const std::string key = DottedKey(row);
-    const std::string label = std::string(SectionOf(TLineTable::Material).Header) + " " + row.Name;
+    const std::string key = table.Key + "." + row.Name;
+    const std::string label = table.Label + " " + row.Name;
     Remember(key, node);
     const auto* text = node.as_string();
     if (!text) {
@@ -347,17 +241,16 @@ void TLineReader::ReadLibraryName(const toml::node& node, TMaterial& material)
     Report(key, node, message);
 }
 
-void TLineReader::ReadMaterial(const toml::table& table, TLine& line)
+void TLineReader::ReadMaterial(const toml::table& table, const TTableName& name,
+                               std::span<const std::string_view> known, TLine& line, const TOtherKeys& other)
 {
-    const TSection& section = SectionOf(TLineTable::Material);
-    const TTableName name = NameOf(section);
     TMaterial& material = line.Material;
     // The library material first, whatever the order of the keys, so that
     // every other key given beside it overrides it.
     const TLineKey& libraryKey = LineKeyOfForm(TLineTable::Material, TKeyForm::Library);
     const toml::node* library = table.get(libraryKey.Name);
     if (library)
-        ReadLibraryName(*library, material);
+        ReadLibraryName(*library, name, material);
     const bool bandFromLibrary = material.LatentHeat.has_value();
     const toml::node* latentHeat = nullptr;
     const toml::node* ends[] = {nullptr, nullptr}; // as BandEnds()
@@ -379,26 +272,26 @@ void TLineReader::ReadMaterial(const toml::table& table, TLine& line)
             }
             return true;
         }
-        return false;
+        return other && other(key, node);
     };
-    const bool allKnown = ReadTable(table, name, section.Keys,
+    const bool allKnown = ReadTable(table, name, known,
                                     library ? std::vector<const TLineKey*>{} : RequiredOf(TLineTable::Material), read);
     // An unknown key may be an end of the band mistyped: that is the problem
     // to name; a value not read has been named already.
     if (allKnown && allRead)
-        CheckBand(table, material, latentHeat, ends, bandFromLibrary);
+        CheckBand(table, name, material, latentHeat, ends, bandFromLibrary);
 }
 
-void TLineReader::CheckBand(const toml::table& table, const TMaterial& material, const toml::node* latentHeat,
-                            std::span<const toml::node* const> ends, bool bandFromLibrary)
+void TLineReader::CheckBand(const toml::table& table, const TTableName& name, const TMaterial& material,
+                            const toml::node* latentHeat, std::span<const toml::node* const> ends, bool bandFromLibrary)
 {
-    const std::string header(SectionOf(TLineTable::Material).Header);
+    const std::string header = name.Label;
     const TLineKey& latentKey = LineKeyOfForm(TLineTable::Material, TKeyForm::LatentHeat);
     const std::span<const TLineKey> band = BandEnds();
     if (!material.LatentHeat) {
         for (std::size_t k = 0; k < band.size(); ++k)
             if (ends[k])
-                Report(DottedKey(band[k]), *ends[k],
+                Report(name.Key + "." + band[k].Name, *ends[k],
                        header + " " + band[k].Name + " is given without " + Quote(latentKey.Name) +
                            ", the heat released across the band it bounds");
         return;
@@ -409,7 +302,7 @@ void TLineReader::CheckBand(const toml::table& table, const TMaterial& material,
         if (!ends[k] && !bandFromLibrary)
             missing.emplace_back(band[k].Name);
     if (!missing.empty()) {
-        Report(std::string(TableName(TLineTable::Material)) + "." + missing.front(), *latentHeat,
+        Report(name.Key + "." + missing.front(), *latentHeat,
                header + " " + latentKey.Name + " needs the band it is released across: no " +
                    QuotedListOf(missing, " and "));
         return;
@@ -417,7 +310,7 @@ void TLineReader::CheckBand(const toml::table& table, const TMaterial& material,
     if (!(material.SolidusTemperature.Si < material.LiquidusTemperature.Si)) {
         const bool atSolidus = ends[0] || !ends[1];
         const toml::node* place = atSolidus ? ends[0] : ends[1];
-        const std::string key = DottedKey(band[atSolidus ? 0 : 1]);
+        const std::string key = name.Key + "." + band[atSolidus ? 0 : 1].Name;
         const std::string message = header + " " + band[0].Name + " must lie below " + band[1].Name + ", found " +
                                     QuantityText(material.SolidusTemperature) + " and " +
                                     QuantityText(material.LiquidusTemperature);
@@ -542,15 +435,7 @@ void TLineReader::ReadZone(const toml::table& table, std::size_t index, TLine& l
                       if (key != row.Name || row.Form == TKeyForm::CrossFlow)
                           continue;
                       if (row.Form == TKeyForm::Name) {
-                          const std::string dotted = name.Key + "." + row.Name;
-                          const std::string label = name.Label + " " + row.Name;
-                          Remember(dotted, node);
-                          if (const auto* text = node.as_string(); !text)
-                              Report(dotted, node, label + " must be a string, found " + TypeName(node));
-                          else if (text->get().empty())
-                              Report(dotted, node, label + " must not be empty");
-                          else
-                              zone.Name = text->get();
+                          ReadName(node, name, row.Name, zone.Name);
                       } else if (row.Form == TKeyForm::Coefficient) {
                           ReadCoefficient(node, name, alone);
                       } else {
@@ -561,6 +446,45 @@ void TLineReader::ReadZone(const toml::table& table, std::size_t index, TLine& l
                   return false;
               });
     line.Zones.push_back(std::move(zone));
+}
+
+void TLineReader::ReadName(const toml::node& node, const TTableName& table, std::string_view key, std::string& name)
+{
+    const std::string dotted = table.Key + "." + std::string(key);
+    const std::string label = table.Label + " " + std::string(key);
+    Remember(dotted, node);
+    if (const auto* text = node.as_string(); !text)
+        Report(dotted, node, label + " must be a string, found " + TypeName(node));
+    else if (text->get().empty())
+        Report(dotted, node, label + " must not be empty");
+    else
+        name = text->get();
+}
+
+void TLineReader::ReadArray(const toml::table& root, const TSection& section, std::string_view what,
+                            const std::function<void(const toml::table&, std::size_t)>& read)
+{
+    const std::string key(section.Name);
+    const toml::node* parts = root.get(key);
+    if (!parts)
+        return;
+    Remember(key, *parts);
+    const std::string expected =
+        "expected " + std::string(section.Header) + " tables, one for each " + std::string(what) + ", found ";
+    if (const toml::array* array = parts->as_array()) {
+        for (std::size_t index = 0; index < array->size(); ++index) {
+            const toml::node& element = *array->get(index);
+            if (const toml::table* table = element.as_table())
+                read(*table, index);
+            else
+                Report(key + "." + std::to_string(index + 1), element, expected + TypeName(element));
+        }
+    } else {
+        Report(key, *parts,
+               expected + (parts->is_table() ? "a single table [" + key + "]: write " + std::string(section.Header) +
+                                                   " above each " + std::string(what)
+                                             : TypeName(*parts)));
+    }
 }
 
 void TLineReader::ReadTolerance(const toml::node& node, const TLineKey& key, const TTableName& table, TSolver& solver)
@@ -672,29 +596,21 @@ TLineFileReading TLineReader::Read(const toml::table& root)
     for (auto&& [key, node] : root)
         if (!SectionNamed(key.str()))
             RefuseUnknownAtTop(key, node);
-    ReadQuantities(root, SectionOf(TLineTable::Wire), line);
-    if (const toml::table* material = RequiredTable(root, SectionOf(TLineTable::Material)))
-        ReadMaterial(*material, line);
-    const TSection& zoneSection = SectionOf(TLineTable::Zone);
-    const std::string zoneName(zoneSection.Name);
-    if (const toml::node* zones = root.get(zoneName)) {
-        Remember(zoneName, *zones);
-        const std::string expected =
-            "expected " + std::string(zoneSection.Header) + " tables, one for each zone, found ";
-        if (const toml::array* array = zones->as_array()) {
-            for (std::size_t index = 0; index < array->size(); ++index) {
-                const toml::node& element = *array->get(index);
-                if (const toml::table* table = element.as_table())
-                    ReadZone(*table, index, line);
-                else
-                    Report(zoneName + "." + std::to_string(index + 1), element, expected + TypeName(element));
-            }
-        } else {
-            Report(zoneName, *zones,
-                   expected + (zones->is_table() ? "a single table [zone]: write [[zone]] above each zone"
-                                                 : TypeName(*zones)));
-        }
+    // With layers the wire's diameter may be left out: the outermost
+    // layer's gives it.
+    const bool layered = root.contains(SectionOf(TLineTable::Layer).Name);
+    const TLineKey& diameter = LineKeysOf(TLineTable::Wire).front();
+    bool diameterGiven = false;
+    if (const toml::table* wire = RequiredTable(root, SectionOf(TLineTable::Wire))) {
+        diameterGiven = wire->contains(diameter.Name);
+        std::vector<const TLineKey*> required = RequiredOf(TLineTable::Wire);
+        if (layered)
+            std::erase(required, &diameter);
+        ReadQuantities(*wire, SectionOf(TLineTable::Wire), line, required);
     }
+    ReadSection(root, layered, line);
+    ReadArray(root, SectionOf(TLineTable::Zone), "zone",
+              [&](const toml::table& table, std::size_t index) { ReadZone(table, index, line); });
     const TSection& solverSection = SectionOf(TLineTable::Solver);
     if (const toml::node* solver = root.get(solverSection.Name)) {
         if (const toml::table* table = solver->as_table())
@@ -707,12 +623,19 @@ TLineFileReading TLineReader::Read(const toml::table& root)
     ReadAnswers(root);
     if (first_)
         return {std::nullopt, {}, *first_};
+    if (layered && !diameterGiven)
+        if (const auto section = SectionOf(line); std::holds_alternative<::TSection>(section))
+            line.Wire.Diameter = QuantityFromSi(2.0 * std::get<::TSection>(section).OuterRadius(), diameter.Kind);
     if (const auto problem = CheckLine(line)) {
         const TPlace place = PlaceOfKey(problem->Key);
         return {std::nullopt, {}, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
     }
     return {std::move(line), target_, {}};
 }
+
+} // namespace LineFile
+
+namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -19,6 +19,10 @@ std::string_view HeaderOf(TLineTable table)
         return "[material]";
     case TLineTable::Zone:
         return "[[zone]]";
+    case TLineTable::Bore:
+        return "[bore]";
+    case TLineTable::Layer:
+        return "[[layer]]";
     case TLineTable::Solver:
         return "[solver]";
     case TLineTable::Answers:
@@ -37,12 +41,18 @@ const std::vector<TSection>& Sections()
 {
     static const std::vector<TSection> sections = [] {
         std::vector<TSection> all;
-        for (const TLineTable table :
-             {TLineTable::Wire, TLineTable::Material, TLineTable::Zone, TLineTable::Solver, TLineTable::Answers}) {
+        // The section's tables last, so that a key [[zone]] shares with them
+        // is said to belong in [[zone]], as it was before they came.
+        for (const TLineTable table : {TLineTable::Wire, TLineTable::Material, TLineTable::Zone, TLineTable::Solver,
+                                       TLineTable::Answers, TLineTable::Bore, TLineTable::Layer}) {
             TSection section{table, TableName(table), HeaderOf(table), {}};
             // The air speed is the cross flow's alone, so it is written inside the correlation.
             for (const TLineKey& key : LineKeysOf(table))
                 if (key.Form != TKeyForm::CrossFlow)
+                    section.Keys.emplace_back(key.Name);
+            // A layer holds every key of [material] for its own material.
+            if (table == TLineTable::Layer)
+                for (const TLineKey& key : LineKeysOf(TLineTable::Material))
                     section.Keys.emplace_back(key.Name);
             all.push_back(std::move(section));
         }

@@ -181,17 +181,27 @@ TEntry QuantityEntry(const TQuantity& quantity, TQuantityKind kind)
     return {value, std::string(unit.Spelling), true};
 }
 
+// The material of a key of [material] at its part index (MaterialOfLayer).
+const TMaterial& MaterialAt(const TLine& line, std::size_t index)
+{
+    return index == 0 ? line.Material : line.Layers[index - 1].Material;
+}
+
 std::optional<TEntry> FormEntry(const TLine& line, const TLineKey& key, std::size_t index)
 {
     switch (key.Form) {
     case TKeyForm::Library:
-        if (line.Material.Library.empty())
+        if (MaterialAt(line, index).Library.empty())
             return std::nullopt;
-        return TEntry{StringEntry(line.Material.Library), {}, true};
-    case TKeyForm::Name:
+        return TEntry{StringEntry(MaterialAt(line, index).Library), {}, true};
+    case TKeyForm::Name: {
         // A zone named as the reader would name it stays unnamed, so that a
-        // zone inserted by hand above it renumbers it instead of clashing.
-        return TEntry{StringEntry(line.Zones[index].Name), {}, line.Zones[index].Name != ZoneLabel(index)};
+        // zone inserted by hand above it renumbers it instead of clashing;
+        // a layer likewise.
+        const bool layer = key.Table == TLineTable::Layer;
+        const std::string& name = layer ? line.Layers[index].Name : line.Zones[index].Name;
+        return TEntry{StringEntry(name), {}, name != (layer ? "layer " + std::to_string(index + 1) : ZoneLabel(index))};
+    }
     case TKeyForm::Property: {
         // A table's constant is its value at 20 °C, found again on reading.
         const TPropertyTable& table = *key.PropertyTable.Read(line, index);
@@ -213,7 +223,7 @@ std::optional<TEntry> FormEntry(const TLine& line, const TLineKey& key, std::siz
     case TKeyForm::Target:
         return std::nullopt;
     case TKeyForm::BandEnd:
-        if (!line.Material.LatentHeat)
+        if (!MaterialAt(line, index).LatentHeat)
             return std::nullopt;
         break;
     case TKeyForm::Tolerance:
@@ -246,9 +256,12 @@ std::optional<TEntry> EntryOf(const TLine& line, const std::optional<TQuantity>&
             return std::nullopt;
         return QuantityEntry(*target, key.Kind);
     }
-    if (key.Table == TLineTable::Material && LibraryValue(line.Material, key))
+    if (key.Table == TLineTable::Material && LibraryValue(MaterialAt(line, zone), key))
         return std::nullopt;
     std::optional<TEntry> entry = FormEntry(line, key, zone);
+    // A layered section's diameter is its outermost layer's, read again from it.
+    if (entry && !line.Layers.empty() && &key == &LineKeysOf(TLineTable::Wire).front())
+        entry->Needed = false;
     // The accurate scheme reads no layers nor increment: a fresh file gives
     // them only where they are not what it would read without them.
     if (entry && key.ClassicOnly && line.Solver.Scheme != TScheme::Classic && ClassicDefault(line, key))
@@ -267,6 +280,12 @@ std::string FreshTable(const TLine& line, const std::optional<TQuantity>& target
     for (const TLineKey& key : LineKeysOf(table))
         if (const std::optional<TEntry> entry = EntryOf(line, target, key, zone); entry && entry->Needed)
             text += EntryLine(key, *entry) + "\n";
+    // A layer's material follows its own keys, as [material] writes it.
+    if (table == TLineTable::Layer)
+        for (const TLineKey& key : LineKeysOf(TLineTable::Material))
+            if (const std::optional<TEntry> entry = EntryOf(line, target, key, MaterialOfLayer(zone));
+                entry && entry->Needed)
+                text += EntryLine(key, *entry) + "\n";
     return text;
 }
 
@@ -276,8 +295,13 @@ std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& tar
 {
     // A library material is written by its name and the values that differ
     // from the library's alone: the file reads as its author would write it.
-    std::string text =
-        FreshTable(line, target, TLineTable::Wire) + "\n" + FreshTable(line, target, TLineTable::Material);
+    std::string text = FreshTable(line, target, TLineTable::Wire);
+    if (line.Layers.empty())
+        text += "\n" + FreshTable(line, target, TLineTable::Material);
+    for (std::size_t index = 0; index < line.Layers.size(); ++index)
+        text += "\n" + FreshTable(line, target, TLineTable::Layer, index);
+    if (line.BoreSurface)
+        text += "\n" + FreshTable(line, target, TLineTable::Bore);
     for (std::size_t index = 0; index < line.Zones.size(); ++index)
         text += "\n" + FreshTable(line, target, TLineTable::Zone, index);
     text += "\n" + FreshTable(line, target, TLineTable::Solver);

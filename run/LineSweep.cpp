@@ -176,6 +176,8 @@ bool SweepVaries(const TLineKey& key)
     case TLineTable::Answers:
         return false;
     case TLineTable::Wire:
+    case TLineTable::Bore:
+    case TLineTable::Layer:
     case TLineTable::Zone:
         break;
     }
@@ -188,7 +190,7 @@ std::string LineSweepKeyList()
     for (const TLineKey& key : LineKeys())
         if (SweepVaries(key))
             list += std::string(list.empty() ? "" : ", ") + TableName(key.Table) + "." +
-                    (key.Table == TLineTable::Zone ? "NAME." : "") + key.Name;
+                    (key.Table == TLineTable::Zone || key.Table == TLineTable::Layer ? "NAME." : "") + key.Name;
     return list;
 }
 

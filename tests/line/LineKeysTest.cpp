@@ -24,8 +24,18 @@ TLine EveryQuantityLine()
          {&line.Wire.Diameter, &line.Wire.InitialTemperature, &line.Wire.Speed, &line.Material.Density,
           &line.Material.SpecificHeat, &line.Material.Conductivity, &line.Material.LatentHeat.emplace(),
           &line.Material.SolidusTemperature, &line.Material.LiquidusTemperature, &line.Solver.Increment,
-          &line.Solver.ReportInterval.emplace()})
+          &line.Solver.ReportInterval.emplace(), &line.Wire.Bore.emplace(), &line.Wire.WallThickness.emplace(),
+          &line.Wire.Sdr.emplace(), &line.BoreSurface.emplace().HeatTransferCoefficient,
+          &line.BoreSurface->AmbientTemperature})
         distinct(*quantity);
+    line.Layers.resize(2);
+    for (TLayer& layer : line.Layers)
+        for (TQuantity* quantity :
+             {&layer.OuterDiameter.emplace(), &layer.Thickness.emplace(), &layer.InitialTemperature.emplace(),
+              &layer.ContactConductance.emplace(), &layer.Material.Density, &layer.Material.Conductivity})
+            distinct(*quantity);
+    line.Layers[0].Name = "core.wire";
+    line.Layers[1].Name = "jacket";
     for (TZone& zone : line.Zones)
         for (TQuantity* quantity :
              {&zone.Length, &zone.HeatTransferCoefficient, &zone.AmbientTemperature, &zone.Emissivity,
@@ -58,7 +68,19 @@ TEST(LineKeys, EachQuantityKeyReachesItsOwnMember)
         {"zone.air.gap.air_speed", &*line.Zones[0].AirSpeed},
         {"solver.increment", &line.Solver.Increment},
         {"solver.report_interval", &*line.Solver.ReportInterval},
+        {"wire.bore", &*line.Wire.Bore},
+        {"wire.wall_thickness", &*line.Wire.WallThickness},
+        {"wire.sdr", &*line.Wire.Sdr},
+        {"bore.heat_transfer_coefficient", &line.BoreSurface->HeatTransferCoefficient},
+        {"bore.ambient_temperature", &line.BoreSurface->AmbientTemperature},
+        {"layer.core.wire.outer_diameter", &*line.Layers[0].OuterDiameter},
+        {"layer.2.thickness", &*line.Layers[1].Thickness},
+        {"layer.jacket.initial_temperature", &*line.Layers[1].InitialTemperature},
+        {"layer.1.contact_conductance", &*line.Layers[0].ContactConductance},
     };
+    // A layer's [material] keys reach its own material, not the line's.
+    EXPECT_EQ(FindQuantity(std::as_const(line), "layer.jacket.density"), &line.Layers[1].Material.Density);
+    EXPECT_EQ(FindQuantity(std::as_const(line), "layer.1.conductivity"), &line.Layers[0].Material.Conductivity);
     std::size_t quantityKeys = 0;
     for (const TLineKey& key : LineKeys())
         quantityKeys += key.Quantity.Read ? 1 : 0;
@@ -143,7 +165,8 @@ TEST(LineKeys, AreUniqueAndTheWindowsSelectionsKeepTheirOrder)
         return list;
     };
     using Names = std::vector<std::string>;
-    EXPECT_EQ(names(LineKeysOf(TLineTable::Wire)), (Names{"diameter", "initial_temperature", "speed"}));
+    EXPECT_EQ(names(LineKeysOf(TLineTable::Wire)),
+              (Names{"diameter", "initial_temperature", "speed", "bore", "wall_thickness", "sdr"}));
     EXPECT_EQ(picked([](const TLineKey& key) { return key.Form == TKeyForm::Property; }),
               (Names{"density", "specific_heat", "conductivity"}));
     EXPECT_EQ(

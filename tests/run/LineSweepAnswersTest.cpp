@@ -58,8 +58,9 @@ TEST(LineSweepKeys, TheMessageListsEverySweepableKey)
     std::string error;
     EXPECT_FALSE(ReadLineSweep("zone.nowhere.length=1:2:2", FibreLine(), error));
     for (const TLineKey& key : LineKeys()) {
-        const std::string listed =
-            std::string(TableName(key.Table)) + "." + (key.Table == TLineTable::Zone ? "NAME." : "") + key.Name;
+        const std::string listed = std::string(TableName(key.Table)) + "." +
+                                   (key.Table == TLineTable::Zone || key.Table == TLineTable::Layer ? "NAME." : "") +
+                                   key.Name;
         EXPECT_EQ(error.find(listed) != std::string::npos, SweepVaries(key)) << listed;
     }
     EXPECT_NE(error.find("zone.NAME.emissivity"), std::string::npos);

@@ -152,9 +152,12 @@ TEST_P(LineSweepRefusals, SayWhy)
 }
 
 const std::string SweptKeys =
-    "(wire.diameter, wire.initial_temperature, wire.speed, material.density, material.specific_heat, "
-    "material.conductivity, zone.NAME.length, zone.NAME.heat_transfer_coefficient, zone.NAME.ambient_temperature, "
-    "zone.NAME.emissivity, zone.NAME.surroundings_temperature, zone.NAME.air_speed, solver.increment)";
+    "(wire.diameter, wire.initial_temperature, wire.speed, wire.bore, wire.wall_thickness, wire.sdr, "
+    "material.density, material.specific_heat, material.conductivity, bore.heat_transfer_coefficient, "
+    "bore.ambient_temperature, layer.NAME.outer_diameter, layer.NAME.thickness, layer.NAME.initial_temperature, "
+    "layer.NAME.contact_conductance, zone.NAME.length, zone.NAME.heat_transfer_coefficient, "
+    "zone.NAME.ambient_temperature, zone.NAME.emissivity, zone.NAME.surroundings_temperature, zone.NAME.air_speed, "
+    "solver.increment)";
 const std::string CountRange = "COUNT must be a whole number from 1 to 10000";
 const std::string LogRange = "log: spacing needs FROM and TO above zero in a unit without offset";
 

@@ -166,9 +166,11 @@ QWidget* TLineInputsPanel::BuildWire()
 {
     auto* wire = new QGroupBox(QStringLiteral("Wire"), this);
     auto* wireGrid = new QGridLayout(wire);
-    AddFields(wire, wireGrid, 0,
-              FieldsOf(
-                  TLineTable::Wire, [](const TLineKey& key) { return key.Quantity.Read; }, WireMnemonics));
+    AddFields(
+        wire, wireGrid, 0,
+        FieldsOf(
+            // A hollow section's keys are the file's alone for now.
+            TLineTable::Wire, [](const TLineKey& key) { return key.Quantity.Read && key.Required; }, WireMnemonics));
     wireGrid->setColumnStretch(1, 1);
     return wire;
 }

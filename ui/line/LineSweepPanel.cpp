@@ -49,6 +49,9 @@ bool Sweepable(const TLineKey& key, const TLine& line, const TZone* zone)
         return key.Form == TKeyForm::Property;
     case TLineTable::Zone:
         return key.Form != TKeyForm::CrossFlow || zone->CoefficientModel == TCoefficientModel::CrossFlow;
+    case TLineTable::Bore:
+    case TLineTable::Layer:
+        return false; // the window edits no section yet
     case TLineTable::Solver:
     case TLineTable::Answers:
         break;
