@@ -301,10 +301,7 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
     // where c' / c stays below 0.3/K (the steel's peak reaches that a kelvin
     // from 735 C).
     double t = guess;
-    std::size_t index = hint < pieces_.size() && t >= pieces_[hint].Form.From &&
-                                (hint + 1u == pieces_.size() || t < pieces_[hint + 1u].Form.From)
-                            ? hint
-                            : PieceAt(t);
+    std::size_t index = hint < pieces_.size() && t >= pieces_[hint].Low && t < pieces_[hint].High ? hint : PieceAt(t);
     for (int iteration = 0; iteration < 8; ++iteration) {
         const Piece& piece = pieces_[index];
         const TPropertyPiece& f = piece.Form;
@@ -321,7 +318,7 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
         t += change;
         if (!std::isfinite(t))
             break;
-        const bool within = t >= f.From && (index + 1 == pieces_.size() || t < pieces_[index + 1].Form.From);
+        const bool within = t >= piece.Low && t < piece.High;
         // Halley's error after this change, (c'² / 2c² - c'' / 6c) change³,
         // bounded: where it is below ErrorLeft no second evaluation is needed.
         const double left = change * change * std::fabs(change) * piece.HalleyError;
