@@ -69,6 +69,64 @@ std::vector<TPropertyPiece> TablePieces(const TMaterial& material)
     return pieces;
 }
 
+// A pole's share of rho c, W / (T - At), as cubics over spans a small
+// share of their distance from it: each cubic matches W / (T - At) and its
+// slope at both ends (a relative error below share⁴ / 16 = 1.6e-7), its
+// constant moved so that it holds the pole's exact heat
+// W ln((t1 - At) / (t0 - At)), so that E is exact at every span's end.
+// Polynomials need no logarithm and no division where the march inverts E.
+constexpr double PoleShare = 0.04;
+
+// The cubic a_0 + a_1 u + a_2 u² + a_3 u³ in u about From, about From + shift.
+void ShiftCubic(const double (&from)[4], double shift, double (&to)[4])
+{
+    to[0] = from[0] + shift * (from[1] + shift * (from[2] + shift * from[3]));
+    to[1] = from[1] + shift * (2.0 * from[2] + shift * 3.0 * from[3]);
+    to[2] = from[2] + shift * 3.0 * from[3];
+    to[3] = from[3];
+}
+
+void AppendPoleSpans(const TPropertyPiece& form, double to, std::vector<TPropertyPiece>& pieces)
+{
+    const double weight = form.Pole.Weight, at = form.Pole.At;
+    double start = form.From;
+    while (start < to) {
+        const double distance = std::fabs(start - at);
+        const double width = PoleShare * distance / (1.0 + PoleShare);
+        double end = start + width;
+        if (end > to - 0.25 * width)
+            end = to;
+        const double h = end - start;
+        const double p0 = weight / (start - at), p1 = weight / (end - at);
+        const double m0 = -p0 / (start - at), m1 = -p1 / (end - at);
+        double pole[4] = {p0, m0, (3.0 * (p1 - p0) / h - 2.0 * m0 - m1) / h, (2.0 * (p0 - p1) / h + m0 + m1) / (h * h)};
+        const double hermite = h * (p0 + p1) / 2.0 + h * h * (m0 - m1) / 12.0;
+        pole[0] += (weight * std::log1p(h / (start - at)) - hermite) / h;
+        TPropertyPiece piece;
+        piece.From = start;
+        ShiftCubic(form.Capacity, start - form.From, piece.Capacity);
+        for (int i = 0; i < 4; ++i)
+            piece.Capacity[i] += pole[i];
+        piece.Conductivity[0] = form.Conductivity[0] + (start - form.From) * form.Conductivity[1];
+        piece.Conductivity[1] = form.Conductivity[1];
+        pieces.push_back(piece);
+        start = end;
+    }
+}
+
+// The forms with every pole's span replaced by its cubics.
+std::vector<TPropertyPiece> WithoutPoles(const std::vector<TPropertyPiece>& forms)
+{
+    std::vector<TPropertyPiece> pieces;
+    for (std::size_t p = 0; p < forms.size(); ++p) {
+        if (forms[p].Pole.Weight == 0.0 || p + 1 == forms.size())
+            pieces.push_back(forms[p]);
+        else
+            AppendPoleSpans(forms[p], forms[p + 1].From, pieces);
+    }
+    return pieces;
+}
+
 } // namespace
 
 TMaterialModel::TMaterialModel(const TMaterial& material)
@@ -81,7 +139,7 @@ TMaterialModel::TMaterialModel(const TMaterial& material)
     const std::vector<TPropertyPiece> formulas = FormulaPieces(material);
     if (!formulas.empty()) {
         const TPropertyPiece& first = formulas.front();
-        Build(formulas, first.Capacity[0] + first.Pole.Weight / (first.From - first.Pole.At));
+        Build(WithoutPoles(formulas), first.Capacity[0] + first.Pole.Weight / (first.From - first.Pole.At));
         return;
     }
     const std::vector<TPropertyPiece> pieces = TablePieces(material);
@@ -111,7 +169,6 @@ void TMaterialModel::Build(const std::vector<TPropertyPiece>& forms, double belo
         for (int i = 0; i < 4; ++i)
             piece.Integral[i] = f.Capacity[i] / (i + 1.0);
         piece.HalfSlope = f.Conductivity[1] / 2.0;
-        piece.InversePoleOffset = 1.0 / (f.From - f.Pole.At);
         pieces_.push_back(piece);
         if (p + 1 < forms.size()) {
             const double to = forms[p + 1].From;
@@ -119,6 +176,12 @@ void TMaterialModel::Build(const std::vector<TPropertyPiece>& forms, double belo
             const double u = to - f.From;
             kirchhoff += u * (f.Conductivity[0] + u * piece.HalfSlope);
         }
+    }
+    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+        Piece& piece = pieces_[p];
+        piece.Low = p == 0 ? -std::numeric_limits<double>::infinity() : piece.Form.From;
+        piece.High = p + 1 < pieces_.size() ? pieces_[p + 1].Form.From : std::numeric_limits<double>::infinity();
+        piece.HalleyError = HalleyErrorOver(piece);
     }
     const double highest = pieces_.back().Form.From;
     double narrowest = highest - lowest_;
@@ -138,37 +201,43 @@ void TMaterialModel::Build(const std::vector<TPropertyPiece>& forms, double belo
     }
 }
 
-std::size_t TMaterialModel::PieceAt(double temperature) const
+// Sampled at the piece's ends and between, doubled for what lies between
+// the samples: the cubic's ratios vary slowly over one piece. A piece
+// without an end whose capacity varies has no bound.
+double TMaterialModel::HalleyErrorOver(const Piece& piece) const
 {
-    if (!(temperature >= lowest_))
-        return 0;
-    const double cell = (temperature - lowest_) * inverseCell_;
-    const std::size_t last = cells_.size() - 1;
-    std::size_t piece = cells_[cell < static_cast<double>(last) ? static_cast<std::size_t>(cell) : last];
-    while (piece + 1 < pieces_.size() && temperature >= pieces_[piece + 1].Form.From)
-        ++piece;
-    return piece;
+    const TPropertyPiece& f = piece.Form;
+    const bool varies = f.Capacity[1] != 0.0 || f.Capacity[2] != 0.0 || f.Capacity[3] != 0.0;
+    if (!varies)
+        return 0.0;
+    if (!std::isfinite(piece.High) || !std::isfinite(piece.Low))
+        return std::numeric_limits<double>::infinity();
+    constexpr int Samples = 8;
+    double largest = 0.0;
+    for (int i = 0; i <= Samples; ++i) {
+        const double t = piece.Low + (piece.High - piece.Low) * i / Samples;
+        const double u = t - f.From;
+        const double c = CapacityIn(piece, t);
+        const double ratio = CapacitySlopeIn(piece, t) / c;
+        const double curvature = (2.0 * f.Capacity[2] + 6.0 * f.Capacity[3] * u) / c;
+        largest = std::max(largest, 0.5 * ratio * ratio + std::fabs(curvature) / 6.0);
+    }
+    return 2.0 * largest;
 }
 
 double TMaterialModel::EnthalpyIn(const Piece& piece, double temperature) const
 {
     const TPropertyPiece& f = piece.Form;
     const double u = temperature - f.From;
-    double e = piece.Enthalpy +
-               u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
-    if (f.Pole.Weight != 0.0)
-        e += f.Pole.Weight * std::log((temperature - f.Pole.At) * piece.InversePoleOffset);
-    return e;
+    return piece.Enthalpy +
+           u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
 }
 
 double TMaterialModel::CapacityIn(const Piece& piece, double temperature) const
 {
     const TPropertyPiece& f = piece.Form;
     const double u = temperature - f.From;
-    double c = f.Capacity[0] + u * (f.Capacity[1] + u * (f.Capacity[2] + u * f.Capacity[3]));
-    if (f.Pole.Weight != 0.0)
-        c += f.Pole.Weight / (temperature - f.Pole.At);
-    return c;
+    return f.Capacity[0] + u * (f.Capacity[1] + u * (f.Capacity[2] + u * f.Capacity[3]));
 }
 
 double TMaterialModel::Enthalpy(double temperature) const
@@ -200,12 +269,7 @@ double TMaterialModel::CapacitySlopeIn(const Piece& piece, double temperature) c
 {
     const TPropertyPiece& f = piece.Form;
     const double u = temperature - f.From;
-    double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
-    if (f.Pole.Weight != 0.0) {
-        const double distance = temperature - f.Pole.At;
-        slope -= f.Pole.Weight / (distance * distance);
-    }
-    return slope;
+    return f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
 }
 
 TPropertiesAt TMaterialModel::AtIn(const Piece& piece, double temperature) const
@@ -232,37 +296,33 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
 {
     // From a guess close by (the march's linearised step), Newton's method
     // with the capacity's slope (Halley's second-order term): within a
-    // piece the error left after a change below 1e-3 K is about
-    // (c'² / 2c² - c'' / 6c) change³, below 1e-10 K where c' / c stays below
-    // 0.3/K (the steel's peak reaches that a kelvin from 735 C).
+    // piece the error left after a change is about
+    // (c'² / 2c² - c'' / 6c) change³, below 1e-10 K after one below 1e-3 K
+    // where c' / c stays below 0.3/K (the steel's peak reaches that a kelvin
+    // from 735 C).
     double t = guess;
-    std::size_t index = hint < pieces_.size() && t >= pieces_[hint].Form.From &&
-                                (hint + 1u == pieces_.size() || t < pieces_[hint + 1u].Form.From)
-                            ? hint
-                            : PieceAt(t);
+    std::size_t index = hint < pieces_.size() && t >= pieces_[hint].Low && t < pieces_[hint].High ? hint : PieceAt(t);
     for (int iteration = 0; iteration < 8; ++iteration) {
         const Piece& piece = pieces_[index];
         const TPropertyPiece& f = piece.Form;
         const double u = t - f.From;
-        double e = piece.Enthalpy +
-                   u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
-        double c = f.Capacity[0] + u * (f.Capacity[1] + u * (f.Capacity[2] + u * f.Capacity[3]));
-        double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
-        if (f.Pole.Weight != 0.0) {
-            const double distance = t - f.Pole.At;
-            const double inverse = 1.0 / distance;
-            e += f.Pole.Weight * std::log(distance * piece.InversePoleOffset);
-            c += f.Pole.Weight * inverse;
-            slope -= f.Pole.Weight * inverse * inverse;
-        }
+        const double e =
+            piece.Enthalpy +
+            u * (piece.Integral[0] + u * (piece.Integral[1] + u * (piece.Integral[2] + u * piece.Integral[3])));
+        const double c = f.Capacity[0] + u * (f.Capacity[1] + u * (f.Capacity[2] + u * f.Capacity[3]));
+        const double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
         const double inverseCapacity = 1.0 / c;
         double change = (enthalpy - e) * inverseCapacity;
-        change -= 0.5 * slope * inverseCapacity * change * change;
+        const double relativeSlope = slope * inverseCapacity;
+        change -= 0.5 * relativeSlope * change * change;
         t += change;
         if (!std::isfinite(t))
             break;
-        const bool within = t >= f.From && (index + 1 == pieces_.size() || t < pieces_[index + 1].Form.From);
-        if (within && std::fabs(change) <= 1e-3) {
+        const bool within = t >= piece.Low && t < piece.High;
+        // Halley's error after this change, (c'² / 2c² - c'' / 6c) change³,
+        // bounded: where it is below ErrorLeft no second evaluation is needed.
+        const double left = change * change * std::fabs(change) * piece.HalleyError;
+        if (within && (std::fabs(change) <= 1e-3 || left <= NearErrorLeft)) {
             // The capacity there to first order: the next stage's matrix
             // needs no more.
             const double v = t - f.From;

@@ -75,12 +75,13 @@ TNonlinearStepper::TNonlinearStepper(const TLine& line, int layers)
     const std::size_t count = temperature_.size();
     enthalpy_.assign(count, material_.Enthalpy(line.Wire.InitialTemperature.Si));
     for (auto* v : {&capacity_, &conductivity_, &kirchhoff_, &flux_, &startFlux_, &trial_, &change_, &matrixCapacity_,
-                    &multiplier_, &pivot_, &upper_, &oldEnthalpy_, &base_, &savedT_, &savedE_})
+                    &multiplier_, &pivot_, &towardsMiddle_, &oldEnthalpy_, &base_, &savedT_, &savedE_})
         v->assign(count, 0.0);
     faceRadius_.resize(count);
     for (std::size_t j = 0; j < count; ++j)
         faceRadius_[j] = 2.0 * (static_cast<double>(j) + 0.5); // the outer face of node j, over dr
     piece_.assign(count, 0);
+    settled_.assign(count, 0);
     Refresh();
 }
 
@@ -151,34 +152,62 @@ void TNonlinearStepper::Factorise(double scale)
     }
     slopes_ = {Coefficient(ts) + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
     matrixCapacity_ = capacity_;
-    double previousPivot = 0.0, previousUpper = 0.0;
-    for (std::size_t j = 0; j < count; ++j) {
+    const double surface = 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
+    auto diagonal = [&](std::size_t j) {
         const double inner = j > 0 ? faceRadius_[j - 1] : 0.0;
         const double outer = j < last ? faceRadius_[j] : 0.0;
-        double diagonal = op_.Area[j] * scale * capacity_[j] + (inner + outer) * conductivity_[j];
-        if (j == last)
-            diagonal += 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
-        const double lower = j > 0 ? -inner * conductivity_[j - 1] : 0.0;
-        // One division a row: the pivots' inverses.
-        multiplier_[j] = lower * previousPivot;
-        previousPivot = pivot_[j] = 1.0 / (diagonal - multiplier_[j] * previousUpper);
-        previousUpper = upper_[j] = j < last ? -outer * conductivity_[j + 1] : 0.0;
+        return op_.Area[j] * scale * capacity_[j] + (inner + outer) * conductivity_[j] + (j == last ? surface : 0.0);
+    };
+    auto lower = [&](std::size_t j) { return j > 0 ? -faceRadius_[j - 1] * conductivity_[j - 1] : 0.0; };
+    auto upper = [&](std::size_t j) { return j < last ? -faceRadius_[j] * conductivity_[j + 1] : 0.0; };
+    // Eliminated from both ends towards the middle row at once: two chains
+    // of divisions that the processor overlaps, each half as long. Row j
+    // keeps its neighbour away from the middle's multiplier and its
+    // neighbour towards the middle's coefficient.
+    const std::size_t middle = count / 2;
+    double topPivot = 0.0, topUpper = 0.0, bottomPivot = 0.0, bottomLower = 0.0;
+    for (std::size_t i = 0; i < middle; ++i) {
+        multiplier_[i] = lower(i) * topPivot;
+        topPivot = pivot_[i] = 1.0 / (diagonal(i) - multiplier_[i] * topUpper);
+        topUpper = towardsMiddle_[i] = upper(i);
+        const std::size_t k = last - i;
+        if (k > middle) {
+            multiplier_[k] = upper(k) * bottomPivot;
+            bottomPivot = pivot_[k] = 1.0 / (diagonal(k) - multiplier_[k] * bottomLower);
+            bottomLower = towardsMiddle_[k] = lower(k);
+        }
     }
+    multiplier_[middle] = lower(middle) * topPivot;
+    middleUpper_ = upper(middle) * bottomPivot;
+    pivot_[middle] = 1.0 / (diagonal(middle) - multiplier_[middle] * topUpper - middleUpper_ * bottomLower);
     factorised_ = true;
 }
 
 // The change of the last factorisation's equations for the residual in
-// flux_'s place, over the weight of the fluxes.
+// flux_'s place, over the weight of the fluxes: eliminated from both ends
+// to the middle, substituted from the middle out.
 void TNonlinearStepper::Substitute(double weight, std::vector<double>& change)
 {
     const std::size_t count = pivot_.size();
     const std::size_t last = count - 1;
-    for (std::size_t j = 1; j < count; ++j)
-        flux_[j] -= multiplier_[j] * flux_[j - 1];
+    const std::size_t middle = count / 2;
+    double top = 0.0, bottom = 0.0;
+    for (std::size_t i = 0; i < middle; ++i) {
+        top = flux_[i] -= multiplier_[i] * top;
+        const std::size_t k = last - i;
+        if (k > middle)
+            bottom = flux_[k] -= multiplier_[k] * bottom;
+    }
+    flux_[middle] -= multiplier_[middle] * top + middleUpper_ * bottom;
     const double factor = -1.0 / weight;
-    change[last] = factor * flux_[last] * pivot_[last];
-    for (std::size_t j = last; j-- > 0;)
-        change[j] = (factor * flux_[j] - upper_[j] * change[j + 1]) * pivot_[j];
+    change[middle] = factor * flux_[middle] * pivot_[middle];
+    for (std::size_t i = 1; i <= last - middle; ++i) {
+        const std::size_t j = middle - i, k = middle + i;
+        change[j] = (factor * flux_[j] - towardsMiddle_[j] * change[j + 1]) * pivot_[j];
+        change[k] = (factor * flux_[k] - towardsMiddle_[k] * change[k - 1]) * pivot_[k];
+    }
+    for (std::size_t j = middle - std::min(middle, last - middle); j-- > 0;)
+        change[j] = (factor * flux_[j] - towardsMiddle_[j] * change[j + 1]) * pivot_[j];
 }
 
 // One linearised solve of the stage from the state in temperature_ and
@@ -197,17 +226,36 @@ bool TNonlinearStepper::LinearisedSolve(const TStage& stage, TSurfaceLoss& loss)
         flux_[j] =
             op_.Area[j] * scale * (enthalpy_[j] - base[j]) - stage.Weight * flux_[j] - stage.Known * startFlux_[j];
     Substitute(stage.Weight, change_);
-    bool missed = false;
+    // Each node's temperature by one step within its piece, then the few
+    // that leave it or need more settled apart: a loop without calls or
+    // early exits whose nodes the processor overlaps.
+    bool missed = false, unsettled = false;
     for (std::size_t j = 0; j < count; ++j) {
         const double linearised = temperature_[j] + change_[j];
+        trial_[j] = linearised;
         enthalpy_[j] += matrixCapacity_[j] * change_[j];
         TPropertiesAt p;
-        const bool found = material_.Temperature(enthalpy_[j], linearised, temperature_[j], p, piece_[j]);
+        const bool near = material_.TemperatureNear(enthalpy_[j], linearised, piece_[j], temperature_[j], p);
+        capacity_[j] = p.Capacity;
+        conductivity_[j] = p.Conductivity;
+        kirchhoff_[j] = p.Kirchhoff;
+        settled_[j] = near;
+        unsettled = unsettled || !near;
+        missed = missed || (near && std::fabs(temperature_[j] - linearised) >
+                                        newtonThreshold_ + LinearisedShare * std::fabs(change_[j]));
+    }
+    for (std::size_t j = 0; unsettled && j < count; ++j) {
+        if (settled_[j])
+            continue;
+        // From the near step's answer where it has one: a piece away at most.
+        const double guess = std::isfinite(temperature_[j]) ? temperature_[j] : trial_[j];
+        TPropertiesAt p;
+        const bool found = material_.Temperature(enthalpy_[j], guess, temperature_[j], p, piece_[j]);
         capacity_[j] = p.Capacity;
         conductivity_[j] = p.Conductivity;
         kirchhoff_[j] = p.Kirchhoff;
         missed = missed || !found ||
-                 std::fabs(temperature_[j] - linearised) > newtonThreshold_ + LinearisedShare * std::fabs(change_[j]);
+                 std::fabs(temperature_[j] - trial_[j]) > newtonThreshold_ + LinearisedShare * std::fabs(change_[j]);
     }
     const double ds = change_[count - 1];
     loss = {surface_.Convection + slopes_.Convection * ds, surface_.Radiation + slopes_.Radiation * ds};

@@ -143,12 +143,15 @@ private:
     // At the nodes' temperatures: the capacity, conductivity and Kirchhoff
     // variable of each node; the fluxes and the surface's losses there.
     std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
-    std::vector<std::uint32_t> piece_; // the material's piece of each node, as a hint
+    std::vector<std::uint32_t> piece_;  // the material's piece of each node, as a hint
+    std::vector<std::uint8_t> settled_; // whether its piece's one step found the node's temperature
     TSurfaceLoss surface_;
     // The factorised Jacobian: its capacities, the elimination's
-    // multipliers, the inverse pivots, the upper diagonal, the surface's
-    // slopes; whether it holds this step's.
-    std::vector<double> matrixCapacity_, multiplier_, pivot_, upper_;
+    // multipliers, the inverse pivots, each row's coefficient of its
+    // neighbour towards the middle row, the middle row's of the row above
+    // it, the surface's slopes; whether it holds this step's.
+    std::vector<double> matrixCapacity_, multiplier_, pivot_, towardsMiddle_;
+    double middleUpper_ = 0.0;
     TSurfaceLoss slopes_;
     bool factorised_ = false;
     std::vector<double> trial_, change_, oldEnthalpy_, base_, savedT_, savedE_;
