@@ -273,7 +273,9 @@ TEST(IndependentModel, MarchAndFilesAgreeOnRandomInputs)
     auto logUniform = [&random](double low, double high) {
         return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
     };
-    const auto folder = std::filesystem::temp_directory_path() / ("vorelda-model-" + std::to_string(random()));
+    // Named apart from the seeded inputs: runs side by side must not share it.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vorelda-model-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "result.txt").string();
     RecordingSink sink;
