@@ -17,6 +17,7 @@
 #include "platform/NearestName.h"
 #include "report/LineFileNodes.h"
 #include "report/LineFileSchema.h"
+#include "report/UncertaintyEntry.h"
 
 using namespace LineFile;
 
@@ -51,6 +52,8 @@ constexpr std::string_view CoefficientForms =
 
 class TLineReader {
 public:
+    // The [uncertainty] table's entries into uncertainty, where given.
+    explicit TLineReader(std::vector<TUncertainInput>* uncertainty = nullptr) : uncertainty_(uncertainty) {}
     TLineFileReading Read(const toml::table& root);
 
 private:
@@ -96,9 +99,13 @@ private:
     void ReadScheme(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
     void ReadLayers(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
     void ReadAnswers(const toml::table& root);
+    // [uncertainty], against the line it names keys of.
+    void ReadUncertainty(const toml::table& root, const TLine& line);
 
     std::optional<TLineFileProblem> first_;
     std::optional<TQuantity> target_;
+    std::vector<TUncertainInput>* uncertainty_;
+    std::vector<TUncertainInput> entries_;
     std::map<std::string, TPlace> places_;
 };
 
@@ -665,12 +672,40 @@ void TLineReader::ReadAnswers(const toml::table& root)
     });
 }
 
+void TLineReader::ReadUncertainty(const toml::table& root, const TLine& line)
+{
+    const std::string header = "[" + std::string(UncertaintyTableName) + "]";
+    const toml::node* node = root.get(UncertaintyTableName);
+    if (!node)
+        return;
+    const toml::table* table = node->as_table();
+    if (!table) {
+        Report(std::string(UncertaintyTableName), *node,
+               Quote(UncertaintyTableName) + " must be the table " + header + ", found " + TypeName(*node));
+        return;
+    }
+    for (auto&& [key, value] : *table) {
+        const std::string name(key.str());
+        const std::string label = header + " " + Quote(name);
+        const auto* text = value.as_string();
+        if (!text) {
+            Report(name, value, label + " must be a string \"±X%\" or \"±VALUE\", found " + TypeName(value));
+            continue;
+        }
+        std::string error;
+        if (auto input = ReadUncertainInput(line, name, text->get(), error))
+            entries_.push_back(std::move(*input));
+        else
+            Report(name, value, label + ": " + error);
+    }
+}
+
 TLineFileReading TLineReader::Read(const toml::table& root)
 {
     TLine line;
     line.Solver.Increment = QuantityIn(5.0, Units::Centimetre);
     for (auto&& [key, node] : root)
-        if (!SectionNamed(key.str()))
+        if (!SectionNamed(key.str()) && key.str() != UncertaintyTableName)
             RefuseUnknownAtTop(key, node);
     ReadQuantities(root, SectionOf(TLineTable::Wire), line);
     if (const toml::table* material = RequiredTable(root, SectionOf(TLineTable::Material)))
@@ -711,6 +746,11 @@ TLineFileReading TLineReader::Read(const toml::table& root)
         const TPlace place = PlaceOfKey(problem->Key);
         return {std::nullopt, {}, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
     }
+    ReadUncertainty(root, line);
+    if (first_)
+        return {std::nullopt, {}, *first_};
+    if (uncertainty_)
+        *uncertainty_ = std::move(entries_);
     return {std::move(line), target_, {}};
 }
 
@@ -718,11 +758,13 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 } // namespace
 
-TLineFileReading ReadLineText(std::string_view text)
+TLineFileReading ReadLineText(std::string_view text) { return ReadLineText(text, nullptr); }
+
+TLineFileReading ReadLineText(std::string_view text, std::vector<TUncertainInput>* uncertainty)
 {
     try {
         const toml::table root = toml::parse(text);
-        return TLineReader().Read(root);
+        return TLineReader(uncertainty).Read(root);
     } catch (const toml::parse_error& error) {
         std::string message(error.description());
         if (!message.empty())
@@ -737,7 +779,9 @@ TLineFileReading ReadLineText(std::string_view text)
     }
 }
 
-TLineFileReading ReadLineFile(const std::string& path)
+TLineFileReading ReadLineFile(const std::string& path) { return ReadLineFile(path, nullptr); }
+
+TLineFileReading ReadLineFile(const std::string& path, std::vector<TUncertainInput>* uncertainty)
 {
     std::string bytes;
     std::string reason;
@@ -751,7 +795,7 @@ TLineFileReading ReadLineFile(const std::string& path)
                                  0,
                                  "cannot read " + path + ": it is larger than " +
                                      std::to_string(MaxLineFileBytes >> 20) + " MiB, far more than a line file holds"}};
-    return ReadLineText(bytes);
+    return ReadLineText(bytes, uncertainty);
 }
 
 std::string LineProblemText(const std::string& source, const TLineFileProblem& problem)
