@@ -684,6 +684,7 @@ void TLineReader::ReadUncertainty(const toml::table& root, const TLine& line)
                Quote(UncertaintyTableName) + " must be the table " + header + ", found " + TypeName(*node));
         return;
     }
+    std::vector<std::pair<TPlace, TUncertainInput>> entries;
     for (auto&& [key, value] : *table) {
         const std::string name(key.str());
         const std::string label = header + " " + Quote(name);
@@ -694,10 +695,16 @@ void TLineReader::ReadUncertainty(const toml::table& root, const TLine& line)
         }
         std::string error;
         if (auto input = ReadUncertainInput(line, name, text->get(), error))
-            entries_.push_back(std::move(*input));
+            entries.emplace_back(PlaceOf(value.source()), std::move(*input));
         else
             Report(name, value, label + ": " + error);
     }
+    // In the order of the file, not of the keys' names.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::pair{a.first.Line, a.first.Column} < std::pair{b.first.Line, b.first.Column};
+    });
+    for (auto& entry : entries)
+        entries_.push_back(std::move(entry.second));
 }
 
 TLineFileReading TLineReader::Read(const toml::table& root)

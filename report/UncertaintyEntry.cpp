@@ -10,10 +10,8 @@ std::optional<std::string> UncertaintyKeyProblem(const TLine& line, std::string_
     if (!found || !found->Key->Quantity.Read)
         return quoted + " is not a quantity of the line";
     const TLineKey& row = *found->Key;
-    if (row.Table == TLineTable::Solver || row.Table == TLineTable::Answers)
-        return quoted + " is a setting of the answers, not an input of the line";
-    if (!QuantityOf(row, line, found->Zone))
-        return quoted + " is not given in the line";
+    if (row.Table == TLineTable::Solver)
+        return quoted + " is a setting of the solver, not an input of the line";
     const TZone* zone = row.Table == TLineTable::Zone ? &line.Zones[found->Zone] : nullptr;
     if (row.Form == TKeyForm::Property && !row.PropertyTable.Read(line, found->Zone)->Empty())
         return quoted + " is a table against temperature here: its constant does not enter the answers";
@@ -21,6 +19,8 @@ std::optional<std::string> UncertaintyKeyProblem(const TLine& line, std::string_
         return quoted + " is a table or a correlation here: only a constant coefficient takes an uncertainty";
     if (row.Form == TKeyForm::CrossFlow && zone->CoefficientModel != TCoefficientModel::CrossFlow)
         return quoted + " enters only the cross-flow correlation, which zone \"" + zone->Name + "\" does not use";
+    if (!QuantityOf(row, line, found->Zone))
+        return quoted + " is not given in the line";
     return std::nullopt;
 }
 

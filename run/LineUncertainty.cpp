@@ -156,6 +156,60 @@ double PathValueAt(const TLinePath& path, TLineQuantity quantity, double z)
     return values[i - 1] + share * (values[i] - values[i - 1]);
 }
 
+// The crossing of LineCrossing with the path between its steps taken as
+// the cubic through the two steps either side of it (within its zone),
+// not the chord: the chord's position is accurate to second order in the
+// step, but its derivative against an input only to first (the error
+// changes with the crossing's place within the step), a few per cent on
+// the grid of an answer. NaN where the march does not reach the target.
+double SmoothCrossing(const TLine& line, const TLineResult& result, TLineQuantity quantity, double target)
+{
+    const TLineCrossing crossing = LineCrossing(line, result, quantity, target);
+    if (!crossing.Reached)
+        return NotAvailable;
+    const TLinePath& path = result.Path;
+    const std::vector<double>& values = PathValues(path, quantity);
+    const auto at = std::lower_bound(path.Z.begin(), path.Z.end(), crossing.Z);
+    if (at == path.Z.begin() || at == path.Z.end())
+        return crossing.Z;
+    const auto i = static_cast<std::size_t>(at - path.Z.begin());
+    const int zone = path.Zone[i];
+    std::vector<std::size_t> nodes;
+    if (i >= 2 && path.Zone[i - 1] == zone && path.Zone[i - 2] == zone && path.Z[i - 2] < path.Z[i - 1])
+        nodes.push_back(i - 2);
+    nodes.push_back(i - 1);
+    nodes.push_back(i);
+    if (i + 1 < path.Z.size() && path.Zone[i + 1] == zone && path.Z[i + 1] > path.Z[i])
+        nodes.push_back(i + 1);
+    if (!(path.Z[i - 1] < path.Z[i]))
+        return crossing.Z;
+    auto curve = [&](double z) {
+        long double sum = 0.0L;
+        for (const std::size_t j : nodes) {
+            long double weight = 1.0L;
+            for (const std::size_t k : nodes)
+                if (k != j)
+                    weight *=
+                        (static_cast<long double>(z) - path.Z[k]) / (static_cast<long double>(path.Z[j]) - path.Z[k]);
+            sum += weight * values[j];
+        }
+        return static_cast<double>(sum - target);
+    };
+    double low = path.Z[i - 1];
+    double high = path.Z[i];
+    const bool risingAtLow = curve(low) < 0.0;
+    for (int halving = 0; halving < 80 && low < high; ++halving) {
+        const double middle = 0.5 * (low + high);
+        if (middle <= low || middle >= high)
+            break;
+        if ((curve(middle) < 0.0) == risingAtLow)
+            low = middle;
+        else
+            high = middle;
+    }
+    return 0.5 * (low + high);
+}
+
 // The answers of one march of line, in the order of the propagation's
 // answers, without the solved value.
 std::vector<double> MarchedAnswers(const TLine& line, const TLineResult& result,
@@ -167,8 +221,7 @@ std::vector<double> MarchedAnswers(const TLine& line, const TLineResult& result,
         if (answer.Kind == TUncertainAnswerKind::ZoneEnd) {
             values.push_back(ValueOf(*ends[static_cast<std::size_t>(answer.Zone)], answer.Quantity));
         } else if (answer.Kind == TUncertainAnswerKind::Crossing) {
-            const TLineCrossing crossing = LineCrossing(line, result, answer.Quantity, *target);
-            values.push_back(crossing.Reached ? crossing.Z : NotAvailable);
+            values.push_back(SmoothCrossing(line, result, answer.Quantity, *target));
         }
     }
     return values;
