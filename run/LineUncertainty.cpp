@@ -227,15 +227,14 @@ std::vector<double> MarchedAnswers(const TLine& line, const TLineResult& result,
     return values;
 }
 
-// What a solved value is held to: the solved quantity where the solve's
-// crossing was (for the speed; at the touch of a target the curve only
-// reaches, the extremum moves no faster to first order) or at the zone's
-// end (for its length), less the target.
+// What a solved value is held to: the solved quantity at the line's end
+// (for the speed: the fastest speed brings the crossing to the end) or at
+// the zone's end (for its length), less the target.
 struct TSolvedCondition {
     TLine Line; // at the solved value
     TFixedGrid Fixed;
     TLineSolveRequest Request;
-    double Z = 0.0; // where the speed's condition is held
+    double Z = 0.0; // where the speed's condition is held, m
 };
 
 TLine WithSolved(const TLine& line, const TLineSolveRequest& request, double value)
@@ -355,7 +354,8 @@ bool PropagateSolve(const TLine& line, const TLineUncertaintyRequest& request, c
     if (outcome.Solve->Solve.Outcome != TLineSolveOutcome::Found)
         return outcome.Solve->Solve.Outcome != TLineSolveOutcome::Cancelled;
     const TLineSolve& solve = outcome.Solve->Solve;
-    TSolvedCondition condition{WithSolved(line, *request.Solve, solve.Value), {}, *request.Solve, solve.Crossing.Z};
+    TSolvedCondition condition{WithSolved(line, *request.Solve, solve.Value), {}, *request.Solve, 0.0};
+    condition.Z = ZoneEnds(condition.Line).back();
     if (ControlledWithGrid(condition.Line, condition.Fixed, cancel).Outcome == TLineOutcome::Cancelled)
         return false;
     TUncertainAnswer answer{
@@ -768,6 +768,8 @@ std::string AnswerHead(const TLine& line, const TUncertainAnswer& answer, const 
 
 std::string WithUncertaintyText(double value, double uncertainty, char symbol)
 {
+    if (uncertainty == 0.0)
+        return DecimalText(value, 3, symbol) + " \u00B1 0";
     const int decimals = DecimalsOf(uncertainty);
     return DecimalText(value, decimals, symbol) + " \u00B1 " + DecimalText(uncertainty, decimals, symbol);
 }

@@ -42,7 +42,7 @@ TEST_F(UncertaintyCliTest, TheAnswersComeFirstAsWithoutUncertainty)
     EXPECT_TRUE(
         Contains(uncertain.out, "  zone.trough.heat_transfer_coefficient = 800 \u00B1 160 W/(m\u00B2\u00B7K) (20 %)"))
         << uncertain.out;
-    EXPECT_TRUE(Contains(uncertain.out, "mean reaches 30 \u00B0C at z = 0.757 \u00B1 0.046 m, in zone 2 \"trough\""))
+    EXPECT_TRUE(Contains(uncertain.out, "mean reaches 30 \u00B0C at z = 0.757 \u00B1 0.047 m, in zone 2 \"trough\""))
         << uncertain.out;
 }
 
@@ -51,7 +51,7 @@ TEST_F(UncertaintyCliTest, TheFilesTableAndAnOptionOfTheSameKeyReplacingIt)
     const fs::path line = WithTable("\"zone.trough.heat_transfer_coefficient\" = \"\u00B120%\"\n");
     const CliResult fromFile = Run({"--line=" + line.string(), "--target=30"});
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
-    EXPECT_TRUE(Contains(fromFile.out, "at z = 0.757 \u00B1 0.046 m")) << fromFile.out;
+    EXPECT_TRUE(Contains(fromFile.out, "at z = 0.757 \u00B1 0.047 m")) << fromFile.out;
     const CliResult replaced =
         Run({"--line=" + line.string(), "--target=30", "--uncertain=zone.2.heat_transfer_coefficient=+-10%"});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
@@ -68,7 +68,7 @@ TEST_F(UncertaintyCliTest, ABadEntryOfTheTableRefusesTheFileAtItsPlace)
     const fs::path line = WithTable("\"wire.speed\" = \"1%\"\n");
     const CliResult result = Run({"--line=" + line.string()});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(Contains(result.err, "line.toml:35:16: [uncertainty] \"wire.speed\": expected \u00B1X% or \u00B1VALUE"))
+    EXPECT_TRUE(Contains(result.err, "line.toml:34:16: [uncertainty] \"wire.speed\": expected \u00B1X% or \u00B1VALUE"))
         << result.err;
 }
 

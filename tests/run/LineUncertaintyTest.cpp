@@ -261,7 +261,8 @@ TEST(LineUncertaintyTest, AnUncertaintyShowsTwoSignificantDigitsAndTheValueAsMan
         const char* text;
     };
     for (const Case c : {Case{0.75749, 0.00412, "0.7575 \u00B1 0.0041"}, Case{173.2712, 0.2449, "173.27 \u00B1 0.24"},
-                         Case{1234.4, 23.4, "1234 \u00B1 23"}, Case{12345.0, 234.0, "12345 \u00B1 234"}})
+                         Case{1234.4, 23.4, "1234 \u00B1 23"}, Case{12345.0, 234.0, "12345 \u00B1 234"},
+                         Case{173.53349, 0.0, "173.533 \u00B1 0"}})
         EXPECT_EQ(WithUncertaintyText(c.value, c.uncertainty, '.'), c.text);
     EXPECT_EQ(WithUncertaintyText(0.75749, 0.00412, ','), "0,7575 \u00B1 0,0041");
 }
