@@ -17,7 +17,7 @@
 #include "platform/NearestName.h"
 #include "report/LineFileNodes.h"
 #include "report/LineFileSchema.h"
-#include "report/UncertaintyEntry.h"
+#include "report/UncertaintyTable.h"
 
 using namespace LineFile;
 
@@ -674,37 +674,10 @@ void TLineReader::ReadAnswers(const toml::table& root)
 
 void TLineReader::ReadUncertainty(const toml::table& root, const TLine& line)
 {
-    const std::string header = "[" + std::string(UncertaintyTableName) + "]";
-    const toml::node* node = root.get(UncertaintyTableName);
-    if (!node)
-        return;
-    const toml::table* table = node->as_table();
-    if (!table) {
-        Report(std::string(UncertaintyTableName), *node,
-               Quote(UncertaintyTableName) + " must be the table " + header + ", found " + TypeName(*node));
-        return;
-    }
-    std::vector<std::pair<TPlace, TUncertainInput>> entries;
-    for (auto&& [key, value] : *table) {
-        const std::string name(key.str());
-        const std::string label = header + " " + Quote(name);
-        const auto* text = value.as_string();
-        if (!text) {
-            Report(name, value, label + " must be a string \"±X%\" or \"±VALUE\", found " + TypeName(value));
-            continue;
-        }
-        std::string error;
-        if (auto input = ReadUncertainInput(line, name, text->get(), error))
-            entries.emplace_back(PlaceOf(value.source()), std::move(*input));
-        else
-            Report(name, value, label + ": " + error);
-    }
-    // In the order of the file, not of the keys' names.
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return std::pair{a.first.Line, a.first.Column} < std::pair{b.first.Line, b.first.Column};
-    });
-    for (auto& entry : entries)
-        entries_.push_back(std::move(entry.second));
+    TUncertaintyTable table = ReadUncertaintyTable(root, line);
+    for (const TUncertaintyTableProblem& problem : table.Problems)
+        Report(problem.Key, problem.Place, problem.Message);
+    entries_ = std::move(table.Inputs);
 }
 
 TLineFileReading TLineReader::Read(const toml::table& root)
@@ -766,7 +739,6 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 } // namespace
 
 TLineFileReading ReadLineText(std::string_view text) { return ReadLineText(text, nullptr); }
-
 TLineFileReading ReadLineText(std::string_view text, std::vector<TUncertainInput>* uncertainty)
 {
     try {
@@ -787,7 +759,6 @@ TLineFileReading ReadLineText(std::string_view text, std::vector<TUncertainInput
 }
 
 TLineFileReading ReadLineFile(const std::string& path) { return ReadLineFile(path, nullptr); }
-
 TLineFileReading ReadLineFile(const std::string& path, std::vector<TUncertainInput>* uncertainty)
 {
     std::string bytes;
