@@ -155,7 +155,7 @@ std::vector<std::string> LineUncertaintyLines(const TLine& line, const TLineUnce
         lines.push_back(SharesText("shares", covariance, answer, symbol));
     }
     if (request.Solve && !(linear.Solve && linear.Solve->Solve.Outcome == TLineSolveOutcome::Found))
-        lines.push_back(linear.Solve ? linear.Solve->Text : std::string("the solve was not run"));
+        lines.push_back("the solved value has no uncertainty: the solve found none");
     return lines;
 }
 
