@@ -20,6 +20,7 @@
 #include "cli/LineCommand.h"
 #include "cli/Printing.h"
 #include "cli/SweepOutput.h"
+#include "cli/UncertaintyCommand.h"
 #include "platform/DecimalSymbol.h"
 #include "platform/MessageSink.h"
 #include "run/AnswerText.h"
@@ -131,6 +132,7 @@ void AddOptions(QCommandLineParser& parser, char decimalSymbol)
     AddAnswerOptions(parser);
     AddExportOptions(parser);
     AddLineOptions(parser);
+    AddUncertaintyOptions(parser);
 }
 
 // The window's run from the field options, with its answers and exports.
@@ -204,7 +206,7 @@ int main(int argc, char* argv[])
                      parser.positionalArguments().first().toLocal8Bit().constData());
         return UsageError;
     }
-    if (LineRequested(parser))
-        return AnswerLine(parser, decimalSymbol);
+    if (LineRequested(parser) || UncertaintyAsked(parser))
+        return AnswerLineWithUncertainty(parser, decimalSymbol);
     return AnswerWindowRun(parser, decimalSymbol);
 }

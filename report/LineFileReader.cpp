@@ -17,6 +17,7 @@
 #include "platform/NearestName.h"
 #include "line/Section.h"
 #include "report/LineFileReader.h"
+#include "report/UncertaintyTable.h"
 
 using namespace LineFile;
 
@@ -589,12 +590,20 @@ void TLineReader::ReadAnswers(const toml::table& root)
     });
 }
 
+void TLineReader::ReadUncertainty(const toml::table& root, const TLine& line)
+{
+    TUncertaintyTable table = ReadUncertaintyTable(root, line);
+    for (const TUncertaintyTableProblem& problem : table.Problems)
+        Report(problem.Key, problem.Place, problem.Message);
+    entries_ = std::move(table.Inputs);
+}
+
 TLineFileReading TLineReader::Read(const toml::table& root)
 {
     TLine line;
     line.Solver.Increment = QuantityIn(5.0, Units::Centimetre);
     for (auto&& [key, node] : root)
-        if (!SectionNamed(key.str()))
+        if (!SectionNamed(key.str()) && key.str() != UncertaintyTableName)
             RefuseUnknownAtTop(key, node);
     // With layers the wire's diameter may be left out: the outermost
     // layer's gives it.
@@ -630,6 +639,11 @@ TLineFileReading TLineReader::Read(const toml::table& root)
         const TPlace place = PlaceOfKey(problem->Key);
         return {std::nullopt, {}, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
     }
+    ReadUncertainty(root, line);
+    if (first_)
+        return {std::nullopt, {}, *first_};
+    if (uncertainty_)
+        *uncertainty_ = std::move(entries_);
     return {std::move(line), target_, {}};
 }
 
@@ -641,11 +655,12 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 } // namespace
 
-TLineFileReading ReadLineText(std::string_view text)
+TLineFileReading ReadLineText(std::string_view text) { return ReadLineText(text, nullptr); }
+TLineFileReading ReadLineText(std::string_view text, std::vector<TUncertainInput>* uncertainty)
 {
     try {
         const toml::table root = toml::parse(text);
-        return TLineReader().Read(root);
+        return TLineReader(uncertainty).Read(root);
     } catch (const toml::parse_error& error) {
         std::string message(error.description());
         if (!message.empty())
@@ -660,7 +675,8 @@ TLineFileReading ReadLineText(std::string_view text)
     }
 }
 
-TLineFileReading ReadLineFile(const std::string& path)
+TLineFileReading ReadLineFile(const std::string& path) { return ReadLineFile(path, nullptr); }
+TLineFileReading ReadLineFile(const std::string& path, std::vector<TUncertainInput>* uncertainty)
 {
     std::string bytes;
     std::string reason;
@@ -674,7 +690,7 @@ TLineFileReading ReadLineFile(const std::string& path)
                                  0,
                                  "cannot read " + path + ": it is larger than " +
                                      std::to_string(MaxLineFileBytes >> 20) + " MiB, far more than a line file holds"}};
-    return ReadLineText(bytes);
+    return ReadLineText(bytes, uncertainty);
 }
 
 std::string LineProblemText(const std::string& source, const TLineFileProblem& problem)

@@ -14,6 +14,7 @@
 #include "report/LineFile.h"
 #include "report/LineFileNodes.h"
 #include "report/LineFileSchema.h"
+#include "report/UncertaintyEntry.h"
 
 namespace LineFile {
 
@@ -46,6 +47,8 @@ inline constexpr std::string_view CoefficientForms =
 
 class TLineReader {
 public:
+    // The [uncertainty] table's entries into uncertainty, where given.
+    explicit TLineReader(std::vector<TUncertainInput>* uncertainty = nullptr) : uncertainty_(uncertainty) {}
     TLineFileReading Read(const toml::table& root);
 
 private:
@@ -108,9 +111,13 @@ private:
     void ReadScheme(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
     void ReadLayers(const toml::node& node, const std::string& label, const std::string& dotted, TSolver& solver);
     void ReadAnswers(const toml::table& root);
+    // [uncertainty], against the line it names keys of.
+    void ReadUncertainty(const toml::table& root, const TLine& line);
 
     std::optional<TLineFileProblem> first_;
     std::optional<TQuantity> target_;
+    std::vector<TUncertainInput>* uncertainty_;
+    std::vector<TUncertainInput> entries_;
     std::map<std::string, TPlace> places_;
 };
 
