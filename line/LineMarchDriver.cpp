@@ -1,8 +1,10 @@
 #include "line/LineMarchDriver.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "line/LineSteppers.h"
+#include "line/SectionStepper.h"
 
 namespace {
 
@@ -104,12 +106,19 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
     int zone = 0;
     stepper.EnterZone(0);
     Record(stepper, result, 0.0, 0);
-    // The initial profile is uniform: its mean is the initial temperature,
-    // not a sum of areas that rounds.
-    result.Rows.front().Mean = initial;
-    if (kind.KeepPath) {
-        Trace(stepper, result.Path, 0.0, 0);
-        result.Path.Mean.back() = initial;
+    // A solid's initial profile is uniform: its mean is the initial
+    // temperature, not a sum of areas that rounds. A section's layers may
+    // start apart.
+    if constexpr (std::is_same_v<Stepper, TSectionStepper>) {
+        result.NodeRadii = stepper.Radii();
+        if (kind.KeepPath)
+            Trace(stepper, result.Path, 0.0, 0);
+    } else {
+        result.Rows.front().Mean = initial;
+        if (kind.KeepPath) {
+            Trace(stepper, result.Path, 0.0, 0);
+            result.Path.Mean.back() = initial;
+        }
     }
     double zoneStartEnthalpy = stepper.Enthalpy();
 
@@ -145,6 +154,8 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
 TLineResult MarchOnGrid(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
                         TMarchKind kind, const std::atomic<bool>* cancel)
 {
+    if (!line.Layers.empty() || line.Wire.Bore || line.Wire.WallThickness || line.Wire.Sdr)
+        return Drive<TSectionStepper>(line, points, grid, kind, cancel);
     if (BeyondConstantConvection(line))
         return Drive<TNonlinearStepper>(line, points, grid, kind, cancel);
     return Drive<TLinearStepper>(line, points, grid, kind, cancel);

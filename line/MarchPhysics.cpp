@@ -7,8 +7,11 @@ double Celsius(const TQuantity& temperature) { return ValueIn(temperature, Units
 
 TMarchPhysics MarchPhysicsOf(const TLine& line)
 {
-    const TMaterial& m = line.Material;
-    const double t = line.Wire.InitialTemperature.Si;
+    // A layered section's zones are felt first in its outermost layer.
+    const TMaterial& m = line.Layers.empty() ? line.Material : line.Layers.back().Material;
+    const double t = line.Layers.empty() || !line.Layers.back().InitialTemperature
+                         ? line.Wire.InitialTemperature.Si
+                         : line.Layers.back().InitialTemperature->Si;
     auto at = [t](const TPropertyTable& table, const TQuantity& constant) {
         return table.Empty() ? constant.Si : table.At(t);
     };
