@@ -36,6 +36,8 @@ void Record(const Stepper& stepper, TLineResult& result, double z, int zone)
     row.Zone = zone;
     stepper.Nodes(row.Nodes);
     row.Mean = stepper.Mean();
+    if constexpr (std::is_same_v<Stepper, TSectionStepper>)
+        stepper.LayerMeans(row.LayerMeans);
     result.Rows.push_back(std::move(row));
 }
 
@@ -111,6 +113,9 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
     // start apart.
     if constexpr (std::is_same_v<Stepper, TSectionStepper>) {
         result.NodeRadii = stepper.Radii();
+        const TSectionGrid& section = stepper.Grid();
+        for (std::size_t k = 0; k < section.InterfaceInner.size(); ++k)
+            result.Interfaces.push_back({section.InterfaceInner[k], section.InterfaceOuter[k]});
         if (kind.KeepPath)
             Trace(stepper, result.Path, 0.0, 0);
     } else {

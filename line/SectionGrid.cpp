@@ -83,6 +83,10 @@ TSectionGrid SectionGridOf(const TSection& section, int layers)
         const int n = grid.Intervals[k];
         const double d = (layer.Outer - layer.Inner) / n;
         const bool shared = k > 0 && std::isinf(layer.ContactConductance);
+        if (k > 0) {
+            grid.InterfaceInner.push_back(grid.Radius.size() - 1);
+            grid.InterfaceOuter.push_back(grid.Radius.size() - (shared ? 1 : 0));
+        }
         if (!shared) {
             if (k > 0) {
                 grid.Face.push_back(2.0 * layer.Inner * layer.ContactConductance);

@@ -25,7 +25,9 @@ struct TSectionGrid {
     std::vector<double> Face;
     std::vector<int> FaceLayer;
     std::vector<int> Intervals; // of each layer
-    std::vector<double> Start;  // K: the layer's start, capacity-weighted on a shared node
+    // The nodes either side of each interface, from the inside out.
+    std::vector<std::size_t> InterfaceInner, InterfaceOuter;
+    std::vector<double> Start; // K: the layer's start, capacity-weighted on a shared node
 };
 
 // How many intervals each layer takes of layers in all: in proportion to

@@ -45,14 +45,19 @@ TSectionStepper::TSectionStepper(const TLine& line, int layers)
         boreAmbient_ = section_.BoreAmbientTemperature.value_or(0.0);
     }
     const std::size_t count = temperature_.size();
+    auto sideWeight = [this](int layer, double volume) {
+        if (layer < 0)
+            return 0.0;
+        const auto k = static_cast<std::size_t>(layer);
+        return volume * models_[k].Capacity(section_.Layers[k].InitialTemperature);
+    };
     weight_.assign(count, 0.0);
+    innerWeight_.assign(count, 0.0);
+    outerWeight_.assign(count, 0.0);
     for (std::size_t j = 0; j < count; ++j) {
-        for (const auto& [layer, volume] : {std::pair{grid_.InnerLayer[j], grid_.InnerVolume[j]},
-                                            std::pair{grid_.OuterLayer[j], grid_.OuterVolume[j]}})
-            if (layer >= 0) {
-                const auto k = static_cast<std::size_t>(layer);
-                weight_[j] += volume * models_[k].Capacity(section_.Layers[k].InitialTemperature);
-            }
+        innerWeight_[j] = sideWeight(grid_.InnerLayer[j], grid_.InnerVolume[j]);
+        outerWeight_[j] = sideWeight(grid_.OuterLayer[j], grid_.OuterVolume[j]);
+        weight_[j] = innerWeight_[j] + outerWeight_[j];
     }
     capacity_ = weight_;
     conductance_.assign(grid_.Face.size(), 0.0);
@@ -123,6 +128,23 @@ double TSectionStepper::Mean() const
         total += weight_[j];
     }
     return sum / total - KelvinAtZeroCelsius;
+}
+
+void TSectionStepper::LayerMeans(std::vector<double>& means) const
+{
+    const std::size_t layers = section_.Layers.size();
+    std::vector<double> totals(layers, 0.0);
+    means.assign(layers, 0.0);
+    for (std::size_t j = 0; j < temperature_.size(); ++j) {
+        for (const auto& [layer, weight] :
+             {std::pair{grid_.InnerLayer[j], innerWeight_[j]}, std::pair{grid_.OuterLayer[j], outerWeight_[j]}})
+            if (layer >= 0) {
+                means[static_cast<std::size_t>(layer)] += weight * temperature_[j];
+                totals[static_cast<std::size_t>(layer)] += weight;
+            }
+    }
+    for (std::size_t k = 0; k < layers; ++k)
+        means[k] = means[k] / totals[k] - KelvinAtZeroCelsius;
 }
 
 void TSectionStepper::Nodes(std::vector<double>& nodes) const

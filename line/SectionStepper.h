@@ -31,6 +31,8 @@ public:
     void Nodes(std::vector<double>& nodes) const;
     bool Converged() const { return converged_; }
     const std::vector<double>& Radii() const { return grid_.Radius; }
+    const TSectionGrid& Grid() const { return grid_; }
+    void LayerMeans(std::vector<double>& means) const;
 
 private:
     struct TStage {
@@ -61,7 +63,8 @@ private:
     double massOverPi_;
     double surfaceLength_, boreLength_; // 2 R and 2 r of the bore, over pi
     double boreCoefficient_ = 0.0, boreAmbient_ = 0.0;
-    std::vector<double> temperature_, weight_;
+    // Each node's capacity at its layers' starts, in all and on either side.
+    std::vector<double> temperature_, weight_, innerWeight_, outerWeight_;
     // Linear: each node's capacity and the conduction matrix (faces'
     // conductances), the step's factorised matrix.
     std::vector<double> capacity_, conductance_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -100,6 +101,8 @@ TLine CableWithPreheatedCopper()
 
 struct TReferenceRow {
     double Inner, Surface, Mean; // C
+    // Each interface's temperature on its inner and its outer side, each layer's mean.
+    std::vector<double> InterfaceInner, InterfaceOuter, LayerMeans;
 };
 
 // The reference: cellsPerLayer cells in each layer, steps Crank-Nicolson
@@ -157,17 +160,35 @@ std::vector<TReferenceRow> Reference(const TLine& line, int cellsPerLayer, int s
             row.Inner = tb + bore * (temperature[0] - tb) / (2.0 * inner * hb) - Kelvin;
         else
             row.Inner = temperature[0] - Kelvin;
+        for (std::size_t k = 0; k < section.Layers.size(); ++k) {
+            const auto first = k * static_cast<std::size_t>(cellsPerLayer);
+            const auto end = first + static_cast<std::size_t>(cellsPerLayer);
+            double layerSum = 0.0, layerTotal = 0.0;
+            for (std::size_t i = first; i < end; ++i) {
+                layerSum += capacity[i] * temperature[i];
+                layerTotal += capacity[i];
+            }
+            row.LayerMeans.push_back(layerSum / layerTotal - Kelvin);
+            if (k + 1 == section.Layers.size())
+                continue;
+            const std::size_t i = end - 1;
+            const double r = high[i];
+            const double q = face[i] * (temperature[i + 1] - temperature[i]);
+            row.InterfaceInner.push_back(temperature[i] + q * std::log(r / centre[i]) / (2.0 * conductivity[i]) -
+                                         Kelvin);
+            row.InterfaceOuter.push_back(temperature[i + 1] -
+                                         q * std::log(centre[i + 1] / r) / (2.0 * conductivity[i + 1]) - Kelvin);
+        }
         rows.push_back(row);
     };
     // At the start the profile is the layers' own, no face's flux yet.
-    rows.push_back({temperature.front() - Kelvin, temperature.back() - Kelvin, 0.0});
-    {
-        double sum = 0.0, total = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            sum += capacity[i] * temperature[i];
-            total += capacity[i];
-        }
-        rows.back().Mean = sum / total - Kelvin;
+    record();
+    rows.back().Inner = temperature.front() - Kelvin;
+    rows.back().Surface = temperature.back() - Kelvin;
+    for (std::size_t k = 0; k + 1 < section.Layers.size(); ++k) {
+        const std::size_t i = (k + 1) * static_cast<std::size_t>(cellsPerLayer) - 1;
+        rows.back().InterfaceInner[k] = temperature[i] - Kelvin;
+        rows.back().InterfaceOuter[k] = temperature[i + 1] - Kelvin;
     }
     std::vector<double> lower(n), diagonal(n), upper(n), right(n);
     for (std::size_t s = 0; s + 1 < points.size(); ++s) {
@@ -249,11 +270,218 @@ TEST(SectionMarch, EveryRowWithinToleranceOfTheReferenceAndTheEstimateNearTheTru
             EXPECT_NEAR(result.Rows[r].Surface(), reference[r].Surface, line.Solver.Tolerance);
             EXPECT_NEAR(result.Rows[r].Mean, reference[r].Mean, line.Solver.Tolerance);
         }
+        ASSERT_EQ(result.Interfaces.size(), line.Layers.empty() ? 0 : line.Layers.size() - 1);
+        // From the first row on: at the start a shared interface node holds
+        // its two layers' starts in one.
+        double named = 0.0;
+        for (std::size_t r = 1; r < reference.size(); ++r) {
+            const TLineRow& row = result.Rows[r];
+            ASSERT_EQ(row.LayerMeans.size(), reference[r].LayerMeans.size());
+            for (std::size_t k = 0; k < row.LayerMeans.size(); ++k)
+                named = std::max(named, std::fabs(row.LayerMeans[k] - reference[r].LayerMeans[k]));
+            for (std::size_t k = 0; k < result.Interfaces.size(); ++k) {
+                named =
+                    std::max(named, std::fabs(row.Nodes[result.Interfaces[k].Inner] - reference[r].InterfaceInner[k]));
+                named =
+                    std::max(named, std::fabs(row.Nodes[result.Interfaces[k].Outer] - reference[r].InterfaceOuter[k]));
+            }
+        }
+        // The named temperatures are not estimated: within the tolerance all the same.
+        EXPECT_LT(named, line.Solver.Tolerance);
+        for (std::size_t k = 0; k < result.Interfaces.size(); ++k) {
+            EXPECT_DOUBLE_EQ(result.NodeRadii[result.Interfaces[k].Inner], line.Layers[k].OuterDiameter->Si / 2.0);
+            EXPECT_DOUBLE_EQ(result.NodeRadii[result.Interfaces[k].Outer], line.Layers[k].OuterDiameter->Si / 2.0);
+            EXPECT_EQ(result.Interfaces[k].Inner == result.Interfaces[k].Outer,
+                      !line.Layers[k + 1].ContactConductance.has_value());
+        }
         const double trueError = LargestDeparture(result, reference);
-        std::printf("%s: true %.3g, estimate %.3g, layers %d, steps %lld\n", c.Name, trueError, result.LargestError,
-                    result.Layers, static_cast<long long>(result.Steps));
+        std::printf("%s: named %.3g, true %.3g, estimate %.3g, layers %d, steps %lld\n", c.Name, named, trueError,
+                    result.LargestError, result.Layers, static_cast<long long>(result.Steps));
         EXPECT_LT(trueError, 3.0 * result.LargestError);
         EXPECT_GT(trueError, result.LargestError / 3.0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A table that varies by a trifle sends the march by its nonlinear path on
+// what is in effect the constant line.
+TLine Nonlinear(TLine line)
+{
+    auto vary = [](TMaterial& m) {
+        m.ConductivityTable = {{250.0, 750.0}, {m.Conductivity.Si, m.Conductivity.Si * (1.0 + 1e-12)}};
+    };
+    if (line.Layers.empty())
+        vary(line.Material);
+    for (TLayer& layer : line.Layers)
+        vary(layer.Material);
+    return line;
+}
+
+TLine NonlinearAiredPipe() { return Nonlinear(AiredPipe()); }
+TLine NonlinearCableWithContact() { return Nonlinear(CableWithContact()); }
+TLine NonlinearPreheatedCable() { return Nonlinear(CableWithPreheatedCopper()); }
+
+TEST(SectionMarch, TheNonlinearPathMeetsTheReferenceToo)
+{
+    const TSectionCase cases[] = {{"pipe, bore air at 60 C", NonlinearAiredPipe},
+                                  {"cable, contact 2000 W/(m2 K)", NonlinearCableWithContact},
+                                  {"cable, copper preheated to 120 C", NonlinearPreheatedCable}};
+    for (const TSectionCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLine line = c.Make();
+        const TLineResult result = MarchLine(line);
+        ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
+        const std::vector<TReferenceRow> reference = Reference(line, 600, 1500);
+        const double trueError = LargestDeparture(result, reference);
+        std::printf("%s (nonlinear): true %.3g, estimate %.3g\n", c.Name, trueError, result.LargestError);
+        EXPECT_LT(trueError, line.Solver.Tolerance);
+        EXPECT_LT(trueError, 3.0 * result.LargestError);
+        EXPECT_GT(trueError, result.LargestError / 3.0);
+    }
+}
+
+// A steel-like bar of 2 mm through water and air, and the same bar as two
+// layers of its material, the inner to half its radius.
+TLine SolidBar(const TMaterial& material)
+{
+    TLine line = BaseLine(0.002, 400.0, 0.5, {Zone("water", 0.5, 2000.0, 20.0), Zone("air", 1.0, 20.0, 25.0)}, 0.01);
+    line.Material = material;
+    return line;
+}
+
+TLine HalvedBar(const TMaterial& material)
+{
+    TLine line = SolidBar(material);
+    line.Layers = {Layer("core", material, 0.001), Layer("shell", material, 0.002)};
+    return line;
+}
+
+TEST(SectionMarch, TwoAlikeLayersAnswerAsTheOneMaterial)
+{
+    const TMaterial steel = Material(45.0, 7850.0, 470.0);
+    struct TCase {
+        const char* Name;
+        TMaterial Material;
+        double Within;
+    };
+    TMaterial varying = steel;
+    varying.ConductivityTable = {{273.15, 1273.15}, {50.0, 30.0}};
+    // The nonlinear steppers take the same stages on the same volumes, the
+    // solid's linearised where that misses by less than a share of each
+    // step's change, the section's by Newton's method: they agree within a
+    // tenth of the tolerance.
+    const TCase cases[] = {{"constant", steel, 1e-9}, {"conductivity falling with temperature", varying, 1e-3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLineResult one = MarchLine(SolidBar(c.Material));
+        const TLineResult two = MarchLine(HalvedBar(c.Material));
+        ASSERT_EQ(one.Layers, two.Layers);
+        ASSERT_EQ(one.Rows.size(), two.Rows.size());
+        ASSERT_EQ(two.NodeRadii.size(), static_cast<std::size_t>(two.Layers) + 1);
+        for (std::size_t j = 0; j < two.NodeRadii.size(); ++j)
+            EXPECT_NEAR(two.NodeRadii[j], 0.001 * static_cast<double>(j) / two.Layers, 1e-15);
+        for (std::size_t r = 0; r < one.Rows.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_NEAR(one.Rows[r].Axis(), two.Rows[r].Axis(), c.Within);
+            EXPECT_NEAR(one.Rows[r].Surface(), two.Rows[r].Surface(), c.Within);
+            EXPECT_NEAR(one.Rows[r].Mean, two.Rows[r].Mean, c.Within);
+            for (std::size_t q = 0; q < 3; ++q)
+                EXPECT_NEAR(one.Rows[r].Error[q], two.Rows[r].Error[q], c.Within);
+        }
+    }
+}
+
+// The largest difference of axis, surface and mean over the rows.
+double LargestChange(const TLineResult& a, const TLineResult& b)
+{
+    double largest = 0.0;
+    for (std::size_t r = 0; r < a.Rows.size(); ++r)
+        largest = std::max({largest, std::fabs(a.Rows[r].Axis() - b.Rows[r].Axis()),
+                            std::fabs(a.Rows[r].Surface() - b.Rows[r].Surface()),
+                            std::fabs(a.Rows[r].Mean - b.Rows[r].Mean)});
+    return largest;
+}
+
+// Layer counts that double exactly with the layers, so that the grid is
+// refined alike in every layer.
+int DoublingLayers(const TSection& section)
+{
+    for (int layers = 24;; ++layers) {
+        const std::vector<int> base = LayerIntervals(section, layers);
+        bool doubles = true;
+        for (int factor : {2, 4}) {
+            const std::vector<int> finer = LayerIntervals(section, factor * layers);
+            for (std::size_t k = 0; k < base.size(); ++k)
+                doubles = doubles && finer[k] == factor * base[k];
+        }
+        if (doubles)
+            return layers;
+    }
+}
+
+TEST(SectionMarch, SecondOrderAcrossTheRadiusAndAlongThePathOnTheComposite)
+{
+    for (const TSectionCase& c : {TSectionCase{"cable, contact", CableWithContact},
+                                  TSectionCase{"cable, contact, nonlinear", NonlinearCableWithContact},
+                                  TSectionCase{"pipe, bore air", AiredPipe}}) {
+        SCOPED_TRACE(c.Name);
+        const TLine line = c.Make();
+        const TMarchPoints marchPoints = MarchPoints(line);
+        const std::vector<TReportPoint>& points = marchPoints.Points;
+        // The table's rows alone: between them lie the parts of each zone's
+        // start, where the profile is too steep for the coarser grids.
+        auto march = [&](int layers, std::int64_t steps) {
+            TLineResult result =
+                MarchAccurate(line, points, {layers, std::vector<std::int64_t>(points.size() - 1, steps)}, false);
+            std::vector<TLineRow> rows;
+            for (const std::size_t r : marchPoints.Rows)
+                rows.push_back(result.Rows[r]);
+            result.Rows = rows;
+            return result;
+        };
+        const int layers = DoublingLayers(std::get<TSection>(SectionOf(line)));
+        // Across the radius, on steps fine enough that the path's error is far below.
+        const std::int64_t fine = 400;
+        const double radial = LargestChange(march(layers, fine), march(2 * layers, fine)) /
+                              LargestChange(march(2 * layers, fine), march(4 * layers, fine));
+        EXPECT_NEAR(std::log2(radial), 2.0, 0.25);
+        // Along the path, on the finest layers.
+        const double axial = LargestChange(march(4 * layers, 8), march(4 * layers, 16)) /
+                             LargestChange(march(4 * layers, 16), march(4 * layers, 32));
+        EXPECT_NEAR(std::log2(axial), 2.0, 0.25);
+        std::printf("%s: radial order %.3f, axial order %.3f\n", c.Name, std::log2(radial), std::log2(axial));
+    }
+}
+
+// A radiating, cooling cable of PE whose conductivity and specific heat
+// change with temperature: every zone's heat out matches its change of
+// enthalpy.
+TEST(SectionMarch, EachZoneOfALayeredLineBalancesItsHeat)
+{
+    TLine radiating = CableWithContact();
+    radiating.Zones[1].Emissivity = Si(0.9, TQuantityKind::Emissivity);
+    TMaterial& pe = radiating.Layers[1].Material;
+    pe.ConductivityTable = {{293.15, 473.15}, {0.45, 0.3}};
+    pe.SpecificHeatTable = {{293.15, 473.15}, {1900.0, 2600.0}};
+    TLine bore = AiredPipe();
+    const struct {
+        const char* Name;
+        TLine Line;
+        double Within;
+    } cases[] = {{"linear cable", CableWithContact(), 1e-10},
+                 {"linear pipe, bore air", bore, 1e-10},
+                 {"nonlinear radiating cable", radiating, 1e-7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLineResult result = MarchLine(c.Line);
+        ASSERT_EQ(result.Outcome, TLineOutcome::WithinTolerance);
+        for (const TZoneBalance& zone : result.Zones) {
+            EXPECT_LT(zone.Closure, c.Within);
+            EXPECT_GT(std::fabs(zone.Convection), 0.0);
+        }
     }
 }
 
