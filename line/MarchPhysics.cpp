@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <variant>
+
+#include "line/Section.h"
 
 double Celsius(const TQuantity& temperature) { return ValueIn(temperature, Units::Celsius); }
 
@@ -15,7 +18,14 @@ TMarchPhysics MarchPhysicsOf(const TLine& line)
     auto at = [t](const TPropertyTable& table, const TQuantity& constant) {
         return table.Empty() ? constant.Si : table.At(t);
     };
-    return {line.Wire.Diameter.Si / 2.0,
+    // A layered line may leave its diameter to the layers.
+    double radius = line.Wire.Diameter.Si / 2.0;
+    if (!line.Layers.empty()) {
+        const auto section = SectionOf(line);
+        if (const auto* layers = std::get_if<TSection>(&section))
+            radius = layers->OuterRadius();
+    }
+    return {radius,
             at(m.ConductivityTable, m.Conductivity) /
                 (at(m.DensityTable, m.Density) * at(m.SpecificHeatTable, m.SpecificHeat)),
             line.Wire.Speed.Si, Celsius(line.Wire.InitialTemperature), at(m.ConductivityTable, m.Conductivity)};

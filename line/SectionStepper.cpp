@@ -38,6 +38,7 @@ TSectionStepper::TSectionStepper(const TLine& line, int layers)
     , temperature_(grid_.Start)
     , newtonLimit_(NewtonShare * line.Solver.Tolerance)
 {
+    line_.Wire.Diameter = QuantityFromSi(2.0 * section_.OuterRadius(), TQuantityKind::Length);
     for (const TSectionLayer& layer : section_.Layers)
         models_.emplace_back(layer.Material);
     if (section_.Hollow() && section_.BoreCoefficient) {

@@ -55,7 +55,9 @@ private:
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     void Solve(std::vector<double>& right) const;
 
-    const TLine& line_;
+    // The line with its wire's diameter the outermost layer's, which the
+    // coefficient's correlations read.
+    TLine line_;
     TSection section_;
     TSectionGrid grid_;
     std::vector<TMaterialModel> models_;

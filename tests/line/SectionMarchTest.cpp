@@ -486,3 +486,23 @@ TEST(SectionMarch, EachZoneOfALayeredLineBalancesItsHeat)
 }
 
 } // namespace
+
+namespace {
+
+// The coefficient's correlation reads the outer diameter: a layered line
+// that leaves the wire's diameter to its layers answers as one that gives it.
+TEST(SectionMarch, ALayeredLineWithoutItsDiameterTakesTheLayers)
+{
+    TLine given = Cable();
+    given.Zones[1].CoefficientModel = TCoefficientModel::NaturalConvection;
+    TLine left = given;
+    left.Wire.Diameter = TQuantity{};
+    const TLineResult a = MarchLine(given), b = MarchLine(left);
+    ASSERT_EQ(a.Outcome, TLineOutcome::WithinTolerance);
+    ASSERT_EQ(a.Rows.size(), b.Rows.size());
+    for (std::size_t r = 0; r < a.Rows.size(); ++r)
+        EXPECT_EQ(a.Rows[r].Nodes, b.Rows[r].Nodes);
+    EXPECT_GT(a.Zones[1].CoefficientLow, 5.0);
+}
+
+} // namespace
