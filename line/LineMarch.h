@@ -37,13 +37,25 @@ enum class TLineQuantity { Axis, Surface, Mean };
 struct TLineRow {
     double Z = 0.0;
     int Zone = 0;
-    std::vector<double> Nodes; // axis (radius 0) to surface (radius R), at radius j R / layers
-    double Mean = 0.0;         // over the area
+    // Innermost (the axis, or the bore) to surface: a solid of one material
+    // at radius j R / layers, a section at TLineResult::NodeRadii.
+    std::vector<double> Nodes;
+    double Mean = 0.0; // over the area; a section's weighted by each layer's rho c
+    // Each layer's mean, weighted alike, from the inside out; empty for a
+    // solid of one material.
+    std::vector<double> LayerMeans;
     // The estimated error of axis, surface and mean; zero at z = 0, where the
     // initial temperature is exact; NaN where not estimated (classic scheme).
     std::array<double, 3> Error{};
     double Axis() const { return Nodes.front(); }
     double Surface() const { return Nodes.back(); }
+};
+
+// The nodes on either side of an interface between layers, as indices into
+// TLineRow::Nodes: the same node where the contact is perfect.
+struct TInterfaceNodes {
+    std::size_t Inner = 0;
+    std::size_t Outer = 0;
 };
 
 // Every step of the reported run, for crossings and curves.
@@ -85,6 +97,11 @@ struct TLineResult {
     std::vector<TLineRow> Rows;
     TLinePath Path;
     std::vector<TZoneBalance> Zones; // the accurate scheme's, one per zone
+    // m: the radius of each of the rows' nodes on a hollow or layered
+    // section (two nodes on an interface with a contact conductance, the
+    // inner first); empty for a solid of one material.
+    std::vector<double> NodeRadii;
+    std::vector<TInterfaceNodes> Interfaces; // from the inside out
 };
 
 // The largest radial and axial resolution the error control may reach, and

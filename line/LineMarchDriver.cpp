@@ -1,8 +1,10 @@
 #include "line/LineMarchDriver.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "line/LineSteppers.h"
+#include "line/SectionStepper.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void Record(const Stepper& stepper, TLineResult& result, double z, int zone)
     row.Zone = zone;
     stepper.Nodes(row.Nodes);
     row.Mean = stepper.Mean();
+    if constexpr (std::is_same_v<Stepper, TSectionStepper>)
+        stepper.LayerMeans(row.LayerMeans);
     result.Rows.push_back(std::move(row));
 }
 
@@ -104,12 +108,22 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
     int zone = 0;
     stepper.EnterZone(0);
     Record(stepper, result, 0.0, 0);
-    // The initial profile is uniform: its mean is the initial temperature,
-    // not a sum of areas that rounds.
-    result.Rows.front().Mean = initial;
-    if (kind.KeepPath) {
-        Trace(stepper, result.Path, 0.0, 0);
-        result.Path.Mean.back() = initial;
+    // A solid's initial profile is uniform: its mean is the initial
+    // temperature, not a sum of areas that rounds. A section's layers may
+    // start apart.
+    if constexpr (std::is_same_v<Stepper, TSectionStepper>) {
+        result.NodeRadii = stepper.Radii();
+        const TSectionGrid& section = stepper.Grid();
+        for (std::size_t k = 0; k < section.InterfaceInner.size(); ++k)
+            result.Interfaces.push_back({section.InterfaceInner[k], section.InterfaceOuter[k]});
+        if (kind.KeepPath)
+            Trace(stepper, result.Path, 0.0, 0);
+    } else {
+        result.Rows.front().Mean = initial;
+        if (kind.KeepPath) {
+            Trace(stepper, result.Path, 0.0, 0);
+            result.Path.Mean.back() = initial;
+        }
     }
     double zoneStartEnthalpy = stepper.Enthalpy();
 
@@ -145,6 +159,8 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
 TLineResult MarchOnGrid(const TLine& line, const std::vector<TReportPoint>& points, const TAccurateGrid& grid,
                         TMarchKind kind, const std::atomic<bool>* cancel)
 {
+    if (!line.Layers.empty() || line.Wire.Bore || line.Wire.WallThickness || line.Wire.Sdr)
+        return Drive<TSectionStepper>(line, points, grid, kind, cancel);
     if (BeyondConstantConvection(line))
         return Drive<TNonlinearStepper>(line, points, grid, kind, cancel);
     return Drive<TLinearStepper>(line, points, grid, kind, cancel);
