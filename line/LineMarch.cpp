@@ -41,8 +41,6 @@ TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
     const auto section = SectionOf(line);
     if (const auto* problem = std::get_if<TLineProblem>(&section))
         throw std::invalid_argument(problem->Key + ": " + problem->Message);
-    if (const auto problem = SectionMarchProblem(std::get<TSection>(section)))
-        throw std::invalid_argument(*problem);
     const TMarchPoints marchPoints = MarchPoints(line);
     return ControlledMarch(marchPoints, line.Solver.Tolerance, [&](const TAccurateGrid& grid, TMarchKind kind) {
         return MarchOnGrid(line, marchPoints.Points, grid, kind, cancel);

@@ -78,10 +78,3 @@ std::variant<TSection, TLineProblem> SectionOf(const TLine& line)
                                                  ShortestText(2.0 * radius) + " m, or be left out"};
     return section;
 }
-
-std::optional<std::string> SectionMarchProblem(const TSection& section)
-{
-    if (section.Plain())
-        return std::nullopt;
-    return std::string("hollow and layered sections are not computed yet");
-}

@@ -38,6 +38,3 @@ struct TSection {
 // wall_thickness and sdr.
 // A layered section may be hollow by its bore's diameter alone.
 std::variant<TSection, TLineProblem> SectionOf(const TLine& line);
-
-// Why the accurate march cannot compute the section, or nothing when it can.
-std::optional<std::string> SectionMarchProblem(const TSection& section);

@@ -74,18 +74,15 @@ TEST(SectionKeys, ALayeredLineIsCheckedLayerByLayer)
     EXPECT_EQ(problem->Message, "must be positive");
 }
 
-TEST(SectionKeys, OnlyAPlainSectionIsMarchedForNow)
+TEST(SectionKeys, OnlyAPlainSectionHasTheSeries)
 {
     TLine line = Cable();
-    const auto cable = SectionOf(line);
-    ASSERT_TRUE(std::holds_alternative<TSection>(cable));
-    EXPECT_EQ(SectionMarchProblem(std::get<TSection>(cable)), "hollow and layered sections are not computed yet");
     EXPECT_TRUE(BeyondConstantConvection(line));
     line.Layers.clear();
     line.Material = *LibraryMaterial("copper");
     const auto solid = SectionOf(line);
     ASSERT_TRUE(std::holds_alternative<TSection>(solid));
-    EXPECT_FALSE(SectionMarchProblem(std::get<TSection>(solid)));
+    EXPECT_TRUE(std::get<TSection>(solid).Plain());
 }
 
 } // namespace

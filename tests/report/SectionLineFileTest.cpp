@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "line/LineMarch.h"
 #include "line/Section.h"
 #include "report/LineFile.h"
 #include "report/LineFileEdit.h"
@@ -162,8 +163,9 @@ TEST(SectionLineFile, TheExamplesRead)
         ASSERT_TRUE(std::holds_alternative<TSection>(section)) << example.Name;
         EXPECT_EQ(std::get<TSection>(section).Layers.size(), example.Layers) << example.Name;
         EXPECT_EQ(std::get<TSection>(section).Hollow(), example.Hollow) << example.Name;
-        // Until the march on sections lands, it refuses them by name.
-        EXPECT_TRUE(SectionMarchProblem(std::get<TSection>(section))) << example.Name;
+        const TLineResult result = MarchLine(*reading.Line);
+        EXPECT_EQ(result.Outcome, TLineOutcome::WithinTolerance) << example.Name;
+        EXPECT_LE(result.LargestError, reading.Line->Solver.Tolerance) << example.Name;
     }
 }
 
