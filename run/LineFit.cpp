@@ -14,6 +14,7 @@
 #include "line/LineKeys.h"
 #include "line/LineMarch.h"
 #include "line/LineMarchDriver.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ std::vector<std::size_t> Undetermined(const Eigen::MatrixXd& j, const std::vecto
     const double largest = s.size() ? s(0) : 0.0;
     for (Eigen::Index k = 0; k < v.cols(); ++k) {
         const double value = k < s.size() ? s(k) : 0.0;
-        if (value / scale >= LeastSingularValue && value > NumericallyZero * largest)
+        if ((scale == 0.0 || value / scale >= LeastSingularValue) && value > NumericallyZero * largest)
             continue;
         for (Eigen::Index c = 0; c < v.rows(); ++c)
             if (std::fabs(v(c, k)) > 0.5)
@@ -426,11 +427,15 @@ double EstimatedScale(const std::vector<double>& residuals, std::size_t fitted)
 // the file's value, at the start and again at the solution.
 void FitDetermined(TFitModel& model, TFitState& state, bool sigmaEstimated, const std::vector<double>& start)
 {
-    auto undetermined = [&] {
+    // Before the fit, residuals far from their sigma would make an
+    // estimate of it too large: there only a direction the measurements do
+    // not see at all is left out.
+    auto undetermined = [&](bool fitted) {
         const std::vector<double> r = model.Residuals(state.Free, state.Sigma);
+        double scale = state.Scale;
         if (sigmaEstimated)
-            state.Scale = std::max(EstimatedScale(r, state.Which.size()), 1e-6);
-        return Undetermined(model.Jacobian(state.Free, state.Which, state.Sigma), state.Which, state.Scale);
+            scale = fitted ? std::max(EstimatedScale(r, state.Which.size()), 1e-6) : 0.0;
+        return Undetermined(model.Jacobian(state.Free, state.Which, state.Sigma), state.Which, scale);
     };
     auto hold = [&](const std::vector<std::size_t>& held) {
         std::vector<std::size_t> kept;
@@ -442,13 +447,13 @@ void FitDetermined(TFitModel& model, TFitState& state, bool sigmaEstimated, cons
         state.Which = kept;
     };
     for (;;) {
-        if (const std::vector<std::size_t> held = undetermined(); !held.empty()) {
+        if (const std::vector<std::size_t> held = undetermined(false); !held.empty()) {
             hold(held);
             continue;
         }
         const std::vector<double> before = state.Free;
         Minimise(model, state);
-        const std::vector<std::size_t> held = undetermined();
+        const std::vector<std::size_t> held = undetermined(true);
         if (held.empty())
             return;
         state.Free = before;
@@ -594,7 +599,7 @@ std::optional<TProblem> Prepare(const TLine& line, const TMeasurements& measurem
     for (const TMeasurement& row : measurements.Rows) {
         const double z = measurements.Place == TMeasurementPlace::Time ? row.Place * line.Wire.Speed.Si : row.Place;
         if (z > length * (1.0 + 1e-12))
-            return TProblem{"the place lies beyond the line's end at " + std::to_string(length) + " m", row.Line};
+            return TProblem{"the place lies beyond the line's end at " + SignificantText(length, 6) + " m", row.Line};
         fit.Measurements.push_back({row, std::min(z, length), 0.0, row.Sigma});
     }
     const std::size_t m = fit.Measurements.size();
@@ -668,6 +673,13 @@ TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, cons
         if (!fit.Values[k].Identifiable)
             ScanBounds(model, state, parameters[k], k, fit.Values[k]);
     fit.Line = model.LineAt(state.Free);
+    // A value held stays the file's, bit for bit, in the fitted line.
+    for (std::size_t k = 0; k < parameters.size(); ++k)
+        if (!fit.Values[k].Identifiable) {
+            fit.Values[k].Value = fit.Values[k].Start;
+            *QuantityOf(*parameters[k].Key.Key, fit.Line, parameters[k].Key.Zone) =
+                *QuantityOf(*parameters[k].Key.Key, line, parameters[k].Key.Zone);
+        }
     int confirming = 0;
     fit.ConfirmedDifference = ConfirmedDifference(fit.Line, points, fit, confirming);
     fit.Marches = model.Marches() + confirming;
