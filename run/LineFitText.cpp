@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double ConfirmedShare = 0.3;
+
 // A value's standard error to two significant digits, and the value to the
 // same decimals.
 int DecimalsOf(double error)
@@ -134,6 +136,17 @@ std::vector<std::string> LineFitLines(const TLineFit& fit, char symbol)
         std::to_string(fit.Steps) + " steps, chosen at " + SignificantText(fit.GridTolerance, 3, symbol) +
         " K; at the line's tolerance, " + SignificantText(fit.Line.Solver.Tolerance, 3, symbol) +
         " K, the fitted temperatures differ by at most " + SignificantText(fit.ConfirmedDifference, 2, symbol) + " K)");
+    // The grid's error should lie well below the noise; where the answer at
+    // the line's tolerance moves the temperatures by a good part of a
+    // sigma, the fit's grid was too coarse for it.
+    double smallest = 0.0;
+    for (const TFittedMeasurement& m : fit.Measurements)
+        smallest = smallest == 0.0 ? m.Sigma : std::min(smallest, m.Sigma);
+    if (fit.ConfirmedDifference > ConfirmedShare * smallest)
+        lines.push_back("Warning: at the line's tolerance the fitted temperatures move by " +
+                        SignificantText(fit.ConfirmedDifference, 2, symbol) + " K, more than " +
+                        SignificantText(ConfirmedShare, 2, symbol) + " of the smallest sigma: the fit's grid may " +
+                        "be too coarse");
     return lines;
 }
 
