@@ -34,6 +34,9 @@ constexpr double ScanStep = 0.6931471805599453;
 constexpr int ScanSteps = 10;
 constexpr double ChiSquare95 = 3.841458820694124; // one degree of freedom
 constexpr double Normal975 = 1.959963984540054;
+// Levenberg-Marquardt's evaluations of the residuals, each with the
+// Jacobian's two marches a value at each new point.
+constexpr int MaxEvaluations = 40;
 // Below this probability of the χ² the line does not fit its measurements.
 constexpr double FitProbability = 0.01;
 
@@ -368,7 +371,10 @@ std::optional<TParameter> ParameterOf(const TLine& line, const std::string& key,
             why = "--fit " + key + ": the fit starts from the file's value, which must lie between 0 and 1";
             return std::nullopt;
         }
-    } else if (k.Range == TRange::Positive || k.Range == TRange::PositiveAndFinite || k.Range == TRange::NotNegative) {
+    } else if (k.Range == TRange::Positive || k.Range == TRange::PositiveAndFinite || k.Range == TRange::NotNegative ||
+               k.Range == TRange::NotBelowAbsoluteZero) {
+        // A temperature in its logarithm too: SI is kelvin, and a step of
+        // the fit never crosses absolute zero.
         p.Scale = TScale::Logarithm;
         if (!(start > 0.0)) {
             why = "--fit " + key + ": the fit starts from the file's value, which must be above 0";
@@ -399,9 +405,13 @@ void Minimise(TFitModel& model, TFitState& state)
         return;
     TResidualFunctor functor(model, state.Free, state.Which, state.Sigma);
     Eigen::LevenbergMarquardt<TResidualFunctor> solver(functor);
-    solver.setXtol(1e-6);
-    solver.setFtol(1e-10);
-    solver.setMaxfev(100);
+    // A march with nonlinear properties iterates each step to a tolerance
+    // of its own, so the sum of squares is smooth only to about that: the
+    // fit stops at a relative change far below the standard errors instead
+    // of chasing it.
+    solver.setXtol(1e-5);
+    solver.setFtol(1e-7);
+    solver.setMaxfev(MaxEvaluations);
     Eigen::VectorXd x(static_cast<Eigen::Index>(state.Which.size()));
     for (std::size_t c = 0; c < state.Which.size(); ++c)
         x(static_cast<Eigen::Index>(c)) = state.Free[state.Which[c]];
@@ -495,6 +505,8 @@ void ScanBounds(TFitModel& model, const TFitState& state, const TParameter& p, s
 void Uncertainties(TFitModel& model, const TFitState& state, const std::vector<TParameter>& parameters,
                    std::size_t degrees, TLineFit& fit)
 {
+    if (state.Which.empty())
+        return;
     const Eigen::MatrixXd j = model.Jacobian(state.Free, state.Which, state.Sigma);
     const Eigen::MatrixXd covariance =
         (j.transpose() * j).completeOrthogonalDecomposition().pseudoInverse() * (state.Scale * state.Scale);
