@@ -17,6 +17,7 @@
 #include "cli/AnswerPrinting.h"
 #include "cli/ExitCodes.h"
 #include "cli/Export.h"
+#include "cli/FitCommand.h"
 #include "cli/LineCommand.h"
 #include "cli/Printing.h"
 #include "cli/SweepOutput.h"
@@ -133,6 +134,7 @@ void AddOptions(QCommandLineParser& parser, char decimalSymbol)
     AddExportOptions(parser);
     AddLineOptions(parser);
     AddUncertaintyOptions(parser);
+    AddFitOptions(parser);
 }
 
 // The window's run from the field options, with its answers and exports.
@@ -206,6 +208,8 @@ int main(int argc, char* argv[])
                      parser.positionalArguments().first().toLocal8Bit().constData());
         return UsageError;
     }
+    if (FitRequested(parser))
+        return AnswerFit(parser, decimalSymbol);
     if (LineRequested(parser) || UncertaintyAsked(parser))
         return AnswerLineWithUncertainty(parser, decimalSymbol);
     return AnswerWindowRun(parser, decimalSymbol);
