@@ -64,6 +64,7 @@ private slots:
     void aFolderThatRefusesTheFileIsNamed();
     void aDuplicateZoneNameIsSaidOnce();
     void openRecentWorksAfterManyOpens();
+    void aLayeredSectionKeepsItsLayersThroughAnEdit();
 
 private:
     QString SteelRodCopy();
@@ -111,6 +112,31 @@ QString LineWindowSaveTest::SteelRodCopy()
     QFile::copy(QString::fromStdString(ExampleLinePath("steel-rod").string()), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+// A cable's layers give its materials and diameter: the one material's
+// fields are closed, so nothing typed there can put a [material] beside its
+// [[layer]] tables, and a zone's edit saves into a file that reads back.
+void LineWindowSaveTest::aLayeredSectionKeepsItsLayersThroughAnEdit()
+{
+    const QString path = scratch->FilePath(QStringLiteral("cable.line.toml"));
+    QVERIFY(QFile::copy(QString::fromStdString(ExampleLinePath("cable.line").string()), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(window->Open(path));
+    for (const char* key : {"wire.diameter", "material.density", "material.conductivity"}) {
+        QLineEdit* edit = window->Part(LinePart::Field(key));
+        QVERIFY2(!edit->isEnabled(), key);
+    }
+    QVERIFY(window->Part(LinePart::Field("material.density"))->text().isEmpty());
+    QVERIFY(SetCell(*window, 1, "length", QStringLiteral("10 m")));
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!window->Modified());
+    const TLineFileReading reading = ReadLineFile(path.toStdString());
+    QVERIFY2(reading.Line, reading.Problem.Message.c_str());
+    QCOMPARE(reading.Line->Layers.size(), std::size_t(3));
+    QCOMPARE(reading.Line->Zones[1].Length.Si, 10.0);
+    QVERIFY(!Bytes(path).contains("[material]"));
 }
 
 // The user's fault: Ctrl+S turned the rod's 31 lines into 641.

@@ -348,6 +348,21 @@ void TLineInputsPanel::ShowSolver()
 void TLineInputsPanel::ShowMaterial()
 {
     const TLine& line = document_.Line();
+    // A layered section's layers give its materials and its diameter; they are
+    // edited in the file, and the one material's fields would only show zeros.
+    const bool layered = !line.Layers.empty();
+    materialCombo_->setEnabled(!layered);
+    for (auto& field : fields_)
+        // The wire's one length among its fields is its outer diameter.
+        if (field->Row->Table == TLineTable::Material ||
+            (field->Row->Table == TLineTable::Wire && field->Kind == TQuantityKind::Length)) {
+            field->Edit->setEnabled(!layered);
+            field->Edit->setPlaceholderText(layered ? QStringLiteral("set by the layers") : QString());
+            if (layered && field->Row->Table == TLineTable::Material)
+                field->Edit->clear();
+        }
+    if (layered)
+        return;
     const int library =
         line.Material.Library.empty() ? 0 : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
     materialCombo_->setCurrentIndex(std::max(library, 0));
