@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -134,6 +135,7 @@ private slots:
     void chartTicksAtEverySize_data();
     void chartTicksAtEverySize();
     void dropDownListsShowWholeEntries();
+    void theSweepPageTakesTheRoomFromTheAnswers();
 
 private:
     std::unique_ptr<QTemporaryDir> settings;
@@ -236,6 +238,27 @@ void LineWindowSmallScreenTest::chartTicksAtEverySize()
     QVERIFY2(labels.front() == QStringLiteral("0"), qPrintable(shown));
     QVERIFY2(labels.back() == QStringLiteral("800") || labels.back() == QStringLiteral("900"), qPrintable(shown));
     QVERIFY2(layout.y.low > -50 && layout.y.high < 1200, qPrintable(shown));
+}
+
+// At the window's first size, two keys' controls above the map left it
+// 25 pixels: the sweep's page takes the answers' room while it shows, and
+// gives it back when the chart along the line does.
+void LineWindowSmallScreenTest::theSweepPageTakesTheRoomFromTheAnswers()
+{
+    TModalWatchdog watchdog;
+    TLineWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.Open(Fibre));
+    window.resize(1024, 700);
+    QTest::qWait(50);
+    QTabWidget* tabs = window.Part(LinePart::Tabs);
+    const int lineChart = window.Part(LinePart::LineChart)->height();
+    tabs->setCurrentWidget(window.Part(LinePart::SweepPage));
+    QTRY_VERIFY2(window.Part(LinePart::SweepViews)->height() >= 150,
+                 qPrintable(QString::number(window.Part(LinePart::SweepViews)->height())));
+    tabs->setCurrentIndex(0);
+    QTRY_COMPARE(window.Part(LinePart::LineChart)->height(), lineChart);
 }
 
 void LineWindowSmallScreenTest::dropDownListsShowWholeEntries()

@@ -115,8 +115,9 @@ private:
 
 // The answers' part of the splitter as tall as the answers need, as far as
 // the charts' least height allows: at first exactly, later never shorter
-// than the user made it.
-void FitAnswers(QSplitter* splitter, bool initial)
+// than the user made it. Where the charts' page wants the room (the sweep's
+// controls above its map), the answers take their least and scroll.
+void FitAnswers(QSplitter* splitter, bool initial, bool chartsFirst)
 {
     const QList<int> sizes = splitter->sizes();
     auto* scroll = qobject_cast<QScrollArea*>(splitter->widget(1));
@@ -127,8 +128,9 @@ void FitAnswers(QSplitter* splitter, bool initial)
     // Wrapped texts (a stale reason, a solve's answer) as many lines high as
     // the width makes them.
     const int wanted =
-        std::max(answers->minimumSizeHint().height(),
-                 answers->hasHeightForWidth() ? answers->heightForWidth(scroll->viewport()->width()) : 0);
+        chartsFirst ? scroll->minimumHeight()
+                    : std::max(answers->minimumSizeHint().height(),
+                               answers->hasHeightForWidth() ? answers->heightForWidth(scroll->viewport()->width()) : 0);
     const int most = std::max(total - splitter->widget(0)->minimumSizeHint().height(), scroll->minimumHeight());
     const int height = std::min(initial ? wanted : std::max(wanted, sizes[1]), most);
     if (height != sizes[1])
@@ -198,7 +200,11 @@ void TLineWindow::BuildPanels()
     splitter_->addWidget(answersScroll);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
-    new TLayoutWatch({answersArea_, splitter_}, [this] { FitAnswers(splitter_, false); });
+    new TLayoutWatch({answersArea_, splitter_}, [this] { FitAnswers(splitter_, false, SweepShown()); });
+    connect(charts_, &QTabWidget::currentChanged, this, [this] {
+        if (placedAnswers_)
+            FitAnswers(splitter_, true, SweepShown());
+    });
     inputs_ = new TLineInputsPanel(*document_, this);
     // The inputs are taller than a small screen: they scroll.
     QScrollArea* inputsScroll = NewVerticalScroll(inputs_, central);
@@ -306,6 +312,8 @@ const TLine& TLineWindow::Line() const { return document_->Line(); }
 QString TLineWindow::Path() const { return document_->Path(); }
 
 bool TLineWindow::Modified() const { return document_->Modified(); }
+
+bool TLineWindow::SweepShown() const { return charts_->currentWidget() == sweep_; }
 
 QUndoStack* TLineWindow::UndoStack() const { return document_->UndoStack(); }
 
@@ -599,7 +607,7 @@ void TLineWindow::showEvent(QShowEvent* event)
         return;
     placedAnswers_ = true;
     // Once laid out: the answers at their least height, the chart the rest.
-    QTimer::singleShot(0, this, [this] { FitAnswers(splitter_, true); });
+    QTimer::singleShot(0, this, [this] { FitAnswers(splitter_, true, SweepShown()); });
 }
 
 void TLineWindow::closeEvent(QCloseEvent* event)

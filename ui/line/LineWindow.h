@@ -130,6 +130,8 @@ private:
     void ExportSweep();
     void UpdateTitle();
     void FillRecentMenu();
+    // The sweep's page is the charts' current one.
+    bool SweepShown() const;
     bool WriteLines(const QString& path, const std::vector<std::string>& lines, QString& reason) const;
 
     TLineDocument* document_;
