@@ -75,6 +75,21 @@ std::optional<std::string> UnusedQuantity(const TLine& line, const std::string& 
     if (!found)
         return std::nullopt;
     const TZone* zone = found->Key->Table == TLineTable::Zone ? &line.Zones[found->Zone] : nullptr;
+    // Writing a bore's condition into a line without one would make a
+    // surface at 0 K; a second way of giving the wall would leave two.
+    if (found->Key->Table == TLineTable::Bore && !line.BoreSurface)
+        return key + " is the bore's condition, and this line has none (its bore, if any, is insulated): give [bore] "
+                     "in the file to sweep it";
+    if (found->Key->Table == TLineTable::Wire) {
+        const TWire& wire = line.Wire;
+        const std::string name = found->Key->Name;
+        const std::pair<const char*, bool> walls[] = {{"bore", wire.Bore.has_value()},
+                                                      {"wall_thickness", wire.WallThickness.has_value()},
+                                                      {"sdr", wire.Sdr.has_value()}};
+        for (const auto& [wall, given] : walls)
+            if (given && name != wall && (name == "bore" || name == "wall_thickness" || name == "sdr"))
+                return key + ": this line gives its wall by wire." + wall + "; sweep that key";
+    }
     switch (found->Key->Form) {
     case TKeyForm::Property:
         if (!found->Key->PropertyTable.Read(line, found->Zone)->Empty())
