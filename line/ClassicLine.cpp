@@ -52,7 +52,15 @@ TClassicConditions ConditionsOfLine(const TLine& line)
     return classic;
 }
 
-TLineResult MarchClassic(const TLine& line)
+namespace {
+
+// Thrown from the row callback to leave the window's march, which has no
+// stop of its own.
+struct TClassicCancelled {};
+
+} // namespace
+
+TLineResult MarchClassic(const TLine& line, const std::atomic<bool>* cancel)
 {
     const TClassicConditions classic = ConditionsOfLine(line);
     const std::vector<TSurroundingsZone>& zones = classic.Zones;
@@ -63,24 +71,30 @@ TLineResult MarchClassic(const TLine& line)
     result.Marches = 1;
     result.LargestError = std::numeric_limits<double>::quiet_NaN();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    MarchAlongZones(classic.Conditions, zones, MaxClassicRows, [&](const TMarchRow& row) {
-        TLineRow lineRow;
-        lineRow.Z = row.Z / 100.0;
-        // A row on a zone's end belongs to the zone it ends.
-        std::size_t zone = 0;
-        while (zone + 1 < zones.size() && row.Z > zones[zone].End)
-            ++zone;
-        lineRow.Zone = static_cast<int>(zone);
-        lineRow.Nodes.assign(row.Nodes.begin(), row.Nodes.end());
-        lineRow.Mean = row.Mean;
-        lineRow.Error = {nan, nan, nan};
-        result.Path.Z.push_back(lineRow.Z);
-        result.Path.Zone.push_back(lineRow.Zone);
-        result.Path.Axis.push_back(lineRow.Axis());
-        result.Path.Surface.push_back(lineRow.Surface());
-        result.Path.Mean.push_back(lineRow.Mean);
-        result.Rows.push_back(std::move(lineRow));
-    });
-    result.Steps = static_cast<std::int64_t>(result.Rows.size()) - 1;
+    try {
+        MarchAlongZones(classic.Conditions, zones, MaxClassicRows, [&](const TMarchRow& row) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                throw TClassicCancelled{};
+            TLineRow lineRow;
+            lineRow.Z = row.Z / 100.0;
+            // A row on a zone's end belongs to the zone it ends.
+            std::size_t zone = 0;
+            while (zone + 1 < zones.size() && row.Z > zones[zone].End)
+                ++zone;
+            lineRow.Zone = static_cast<int>(zone);
+            lineRow.Nodes.assign(row.Nodes.begin(), row.Nodes.end());
+            lineRow.Mean = row.Mean;
+            lineRow.Error = {nan, nan, nan};
+            result.Path.Z.push_back(lineRow.Z);
+            result.Path.Zone.push_back(lineRow.Zone);
+            result.Path.Axis.push_back(lineRow.Axis());
+            result.Path.Surface.push_back(lineRow.Surface());
+            result.Path.Mean.push_back(lineRow.Mean);
+            result.Rows.push_back(std::move(lineRow));
+        });
+    } catch (const TClassicCancelled&) {
+        result.Outcome = TLineOutcome::Cancelled;
+    }
+    result.Steps = result.Rows.empty() ? 0 : static_cast<std::int64_t>(result.Rows.size()) - 1;
     return result;
 }

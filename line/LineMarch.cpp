@@ -37,7 +37,7 @@ std::vector<TReportPoint> ReportPoints(const TLine& line)
 TLineResult MarchLine(const TLine& line, const std::atomic<bool>* cancel)
 {
     if (line.Solver.Scheme == TScheme::Classic)
-        return MarchClassic(line);
+        return MarchClassic(line, cancel);
     const auto section = SectionOf(line);
     if (const auto* problem = std::get_if<TLineProblem>(&section))
         throw std::invalid_argument(problem->Key + ": " + problem->Message);

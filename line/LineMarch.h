@@ -140,5 +140,6 @@ TMarchPoints MarchPoints(const TLine& line);
 
 // The classic scheme: the window's march in its own units, each increment in
 // the zone that holds its midpoint. Raises FloatingPointFault as the window's
-// march does; std::length_error beyond MaxClassicRows.
-TLineResult MarchClassic(const TLine& line);
+// march does; std::length_error beyond MaxClassicRows. Setting cancel stops
+// between rows (Outcome Cancelled, the rows so far kept).
+TLineResult MarchClassic(const TLine& line, const std::atomic<bool>* cancel = nullptr);

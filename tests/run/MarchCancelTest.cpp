@@ -15,6 +15,7 @@
 #include "run/LineQuestion.h"
 #include "tests/support/ExampleLines.h"
 #include "tests/support/LineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -85,4 +86,23 @@ TEST(MarchCancel, ASolveOnTheEightMetreRodStopsCancelled)
     EXPECT_TRUE(StopsSoonAfterTheFlag<TLineSolve>(
         [&](const std::atomic<bool>* cancel) { return SolveLine(rod, request, cancel); }, solve));
     EXPECT_EQ(solve.Outcome, TLineSolveOutcome::Cancelled);
+}
+
+// The classic scheme's march has no stop of its own: a wide rod on a long
+// line at a fine increment, 200 000 rows of dense solves at 100 layers,
+// must still stop soon after the flag, keeping the rows it made.
+TEST(MarchCancel, TheClassicSchemeStopsWithinARowOfTheFlag)
+{
+    TInputConditions conditions = DefaultConditions("");
+    conditions.Diameter = 200.0;
+    conditions.Layers = 100;
+    conditions.Length = 20000.0;
+    conditions.Increment = 0.1;
+    const TLine line = WindowLine(conditions, TScheme::Classic);
+    TLineResult result;
+    EXPECT_TRUE(StopsSoonAfterTheFlag<TLineResult>(
+        [&](const std::atomic<bool>* cancel) { return MarchLine(line, cancel); }, result));
+    EXPECT_EQ(result.Outcome, TLineOutcome::Cancelled);
+    EXPECT_FALSE(result.Rows.empty());
+    EXPECT_LT(result.Rows.size(), std::size_t{200000});
 }
