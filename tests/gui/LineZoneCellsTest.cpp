@@ -97,6 +97,7 @@ private slots:
     void theCoefficientsEditorGivesEveryModel();
     void theEditorsTableSaysWhyItCannotBeUsed();
     void theEditorsChoiceIsOneUndoableChange();
+    void anUnusualCellIsMarkedWithItsReason();
 
 private:
     void WaitForAnswers() { QTRY_VERIFY_WITH_TIMEOUT(!window->AnswersPending(), AnswerTimeoutMs); }
@@ -421,5 +422,23 @@ void LineZoneCellsTest::theEditorsChoiceIsOneUndoableChange()
     QCOMPARE(WriteLineText(window->Line()), before);
 }
 
+// 20 000 m typed as a zone's length (metres for millimetres): far above
+// the usual 10 km, so the cell wears the fields' warning sign and says why,
+// and a usual value takes the sign away.
+void LineZoneCellsTest::anUnusualCellIsMarkedWithItsReason()
+{
+    QVERIFY(window->Open(Fibre));
+    WaitForAnswers();
+    const int length = ZoneColumnOf("length");
+    QVERIFY(Cell(*window, 1, length).data(Qt::DecorationRole).isNull());
+    QVERIFY(Type(*window, 1, length, QStringLiteral("20000 m")));
+    WaitForAnswers();
+    const QString tip = Cell(*window, 1, length).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("unusual")), qPrintable(tip));
+    QVERIFY(Cell(*window, 1, length).data(Qt::DecorationRole).canConvert<QIcon>());
+    QVERIFY(Type(*window, 1, length, QStringLiteral("2 m")));
+    WaitForAnswers();
+    QVERIFY(Cell(*window, 1, length).data(Qt::DecorationRole).isNull());
+}
 QTEST_MAIN(LineZoneCellsTest)
 #include "LineZoneCellsTest.moc"

@@ -1,13 +1,17 @@
 #include "ui/line/LineZoneModel.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QIcon>
+#include <QStyle>
 
 #include <iterator>
 #include <vector>
 
 #include "line/Correlations.h"
 #include "report/CoefficientText.h"
+#include "run/LineQuestion.h"
 
 namespace {
 
@@ -148,6 +152,14 @@ QVariant TLineZoneModel::data(const QModelIndex& index, int role) const
     const int row = index.row(), column = index.column();
     const auto unread = unread_.find({row, column});
     const QString problem = CellProblem(row, column);
+    // A value far outside what lines take (a length typed in m for mm) is
+    // marked as the window's fields mark it, with the reason in the tip.
+    const auto unusual = [&] {
+        const TQuantity* quantity = unread == unread_.end() ? CellQuantity(row, column) : nullptr;
+        return quantity && Column(column).Row
+                   ? QString::fromStdString(UnusualValueText(*Column(column).Row, *quantity, '.'))
+                   : QString();
+    };
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -163,7 +175,15 @@ QVariant TLineZoneModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         return problem.isEmpty() ? QVariant() : QVariant(QBrush(ProblemBackground));
     case Qt::ToolTipRole:
-        return problem.isEmpty() ? QString::fromUtf8(Column(column).Help) : problem;
+        if (!problem.isEmpty())
+            return problem;
+        if (const QString why = unusual(); !why.isEmpty())
+            return why;
+        return QString::fromUtf8(Column(column).Help);
+    case Qt::DecorationRole:
+        if (problem.isEmpty() && !unusual().isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     case Qt::TextAlignmentRole:
         return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     default:
