@@ -34,6 +34,7 @@
 #include "run/LineAnswerText.h"
 #include "run/LineQuestion.h"
 #include "run/LineSweep.h"
+#include "run/ZoneEndHeatText.h"
 
 namespace {
 
@@ -297,6 +298,8 @@ int PrintLineAnswers(const LineRequest& request, const TExportRequest& exports, 
         Print(text);
     say(reply.Accuracy);
     for (const std::string& text : reply.ZoneEnds)
+        say(text);
+    for (const std::string& text : ZoneEndHeatLines(line, reply.Result, symbol))
         say(text);
     for (const std::string& text : reply.Balances)
         say(text);

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "run/ZoneEndHeatText.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
@@ -180,6 +181,8 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
         lines << Text(line);
     lines << Text(answers.Accuracy);
     for (const std::string& line : answers.ZoneEnds)
+        lines << Text(line);
+    for (const std::string& line : ZoneEndHeatLines(answers.Line, answers.Result, '.'))
         lines << Text(line);
     if (answers.NoExact)
         lines << QStringLiteral("no exact series: ") + Text(*answers.NoExact);
