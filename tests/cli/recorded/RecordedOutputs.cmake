@@ -1,6 +1,12 @@
 # Runs the tool on every case of cases.txt and compares what it prints and
 # writes with the recorded outputs, byte for byte; with RECORD set, writes
 # them instead. -DCLI=... -DSOURCE=... -DWORK=... [-DRECORD=ON]
+# Each case runs in a folder of its own: a tool named relative to the caller
+# would not be found there, and every case would be recorded as failing.
+if(NOT EXISTS "${CLI}")
+  message(FATAL_ERROR "no tool at ${CLI}")
+endif()
+get_filename_component(CLI "${CLI}" ABSOLUTE)
 set(cases_file ${SOURCE}/tests/cli/recorded/cases.txt)
 set(expected_root ${SOURCE}/tests/cli/recorded/expected)
 file(STRINGS ${cases_file} lines)
