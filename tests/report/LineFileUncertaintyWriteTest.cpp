@@ -140,4 +140,28 @@ TEST(LineFileUncertaintyWrite, TheEditorWritesTheFactorInPlaceAndDropsItAtOne)
     EXPECT_EQ(edit.Text.find("coefficient_factor = 1.25"), std::string::npos) << edit.Text;
 }
 
+TEST(LineFileCoefficientFactor, IsRefusedAtItsPlaceUnlessABareNumberAboveZero)
+{
+    struct Case {
+        const char* value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"1.2\"", "zone 2 coefficient_factor: expected a bare number, found a string"},
+        {"0", "zone 2 coefficient_factor must be positive, found 0"},
+        {"-1", "zone 2 coefficient_factor must be positive, found -1"},
+    };
+    const std::string text = Line;
+    const std::string given = "coefficient_factor = 1.25";
+    for (const Case& c : cases) {
+        std::string bad = text;
+        bad.replace(bad.find(given), given.size(), std::string("coefficient_factor = ") + c.value);
+        const TLineFileReading reading = ReadLineText(bad);
+        EXPECT_FALSE(reading.Line) << c.value;
+        EXPECT_EQ(reading.Problem.Message, c.message);
+        EXPECT_EQ(reading.Problem.Line, 23) << c.value;
+        EXPECT_EQ(reading.Problem.Key, "zone.2.coefficient_factor") << c.value;
+    }
+}
+
 } // namespace
