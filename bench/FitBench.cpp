@@ -10,6 +10,7 @@
 #include "line/LineMarch.h"
 #include "report/LineFile.h"
 #include "run/LineFit.h"
+#include "run/LineFitAnswers.h"
 
 namespace {
 
@@ -68,7 +69,32 @@ void BM_FitSteelRodRadiation(benchmark::State& state)
                        {"zone.2.heat_transfer_coefficient", "zone.1.emissivity", "zone.3.emissivity"});
 }
 
+// The fit, then the fitted line's answers with the fit's uncertainty: the
+// propagation's marches beside the fit's.
+void BM_FitThenAnswerFibre(benchmark::State& state)
+{
+    const std::vector<std::string> keys = {"zone.1.heat_transfer_coefficient", "zone.2.heat_transfer_coefficient",
+                                           "zone.3.heat_transfer_coefficient"};
+    const TLine truth = ExampleLine("fibre.toml");
+    const TMeasurements measured = MeasuredMeans(truth, {1, 3, 5, 7, 11, 12, 13, 14, 21, 23, 25, 27});
+    int marches = 0;
+    int propagation = 0;
+    for (auto _ : state) {
+        const TLineFitReply reply = FitLine(truth, measured, keys);
+        if (!reply.Fit) {
+            state.SkipWithError(reply.Refusal.c_str());
+            break;
+        }
+        const TFitAnswers answers = AnswerFittedLine(*reply.Fit, {30.0, std::nullopt, {}}, '.');
+        marches = reply.Fit->Marches;
+        propagation = answers.Linear ? answers.Linear->Marches : 0;
+    }
+    state.counters["marches"] = marches;
+    state.counters["propagation marches"] = propagation;
+}
+
 } // namespace
 
+BENCHMARK(BM_FitThenAnswerFibre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFibreCoefficients)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitSteelRodRadiation)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -17,6 +17,7 @@
 #include "cli/SweepProgress.h"
 #include "line/LineAnswers.h"
 #include "report/LineFile.h"
+#include "run/AnswerText.h"
 #include "run/InputChecks.h"
 #include "run/LineUncertainty.h"
 
@@ -95,6 +96,98 @@ void ReadQuestion(const QCommandLineParser& parser, const TLine& line, char symb
     request.Solve = solve;
 }
 
+// --monte-carlo and --seed; false, with the message, on a usage error.
+bool ReadMonteCarlo(const QCommandLineParser& parser, std::optional<TMonteCarloRequest>& monteCarlo, std::string& error)
+{
+    if (parser.isSet("monte-carlo")) {
+        const std::string text = Local(parser.value("monte-carlo"));
+        const std::optional<std::uint64_t> draws = WholeNumber(text);
+        if (!draws || *draws < 2 || *draws > MostDraws) {
+            error =
+                "--monte-carlo " + text + ": expected a whole number of draws from 2 to " + std::to_string(MostDraws);
+            return false;
+        }
+        monteCarlo = TMonteCarloRequest{static_cast<std::size_t>(*draws), 1, 0};
+    }
+    if (parser.isSet("seed")) {
+        const std::string text = Local(parser.value("seed"));
+        const std::optional<std::uint64_t> seed = WholeNumber(text);
+        if (!seed) {
+            error = "--seed " + text + ": expected a whole number from 0";
+            return false;
+        }
+        if (!monteCarlo) {
+            error = "--seed needs --monte-carlo";
+            return false;
+        }
+        monteCarlo->Seed = *seed;
+    }
+    return true;
+}
+
+std::optional<int> ZoneNamed(const TLine& line, const std::string& name)
+{
+    for (std::size_t k = 0; k < line.Zones.size(); ++k)
+        if (line.Zones[k].Name == name || std::to_string(k + 1) == name)
+            return static_cast<int>(k);
+    return std::nullopt;
+}
+
+// --target, --of and --solve, checked as the line's answers check them.
+bool ReadCheckedQuestion(const QCommandLineParser& parser, const TLine& line,
+                         const std::optional<TQuantity>& fileTarget, char symbol, TAnswerUncertaintyOptions& options,
+                         std::string& error)
+{
+    if (fileTarget)
+        options.Target = ValueIn(*fileTarget, Units::Celsius);
+    if (parser.isSet("target")) {
+        const std::string text = Local(parser.value("target"));
+        options.Target = TextToReal(text, symbol);
+        if (!options.Target) {
+            error = "--target " + text + ": " + NotATemperatureText(symbol);
+            return false;
+        }
+    }
+    TLineQuantity quantity = TLineQuantity::Mean;
+    if (parser.isSet("of")) {
+        const std::string text = Local(parser.value("of"));
+        bool known = false;
+        for (const TLineQuantity candidate : LineQuantities)
+            if (text == LineQuantityName(candidate)) {
+                quantity = candidate;
+                known = true;
+            }
+        if (!known || !options.Target) {
+            error = known ? "--of needs --target" : "--of " + text + ": expected mean, axis or surface";
+            return false;
+        }
+    }
+    if (!parser.isSet("solve"))
+        return true;
+    const std::string text = Local(parser.value("solve"));
+    TLineSolveRequest solve;
+    if (text.rfind("length:", 0) == 0) {
+        const std::optional<int> zone = ZoneNamed(line, text.substr(7));
+        if (!zone) {
+            error = "--solve " + text + ": no zone \"" + text.substr(7) + "\"";
+            return false;
+        }
+        solve.Unknown = TLineUnknown::ZoneLength;
+        solve.Zone = *zone;
+    } else if (text != "speed") {
+        error = "--solve " + text + ": expected speed or length:ZONE";
+        return false;
+    }
+    if (!options.Target) {
+        error = "--solve " + text + " needs --target";
+        return false;
+    }
+    solve.Quantity = quantity;
+    solve.Target = *options.Target;
+    options.Solve = solve;
+    return true;
+}
+
 int PrintUncertainty(const TLine& line, const TLineUncertaintyRequest& request,
                      const std::optional<TMonteCarloRequest>& monteCarlo, char symbol)
 {
@@ -113,17 +206,43 @@ int PrintUncertainty(const TLine& line, const TLineUncertaintyRequest& request,
     std::fflush(stdout);
     if (!monteCarlo)
         return Success;
-    ProgressBar bar(monteCarlo->Samples);
+    return PrintMonteCarlo(line, request, linear, *monteCarlo, symbol, &interrupt.Requested());
+}
+
+} // namespace
+
+int PrintMonteCarlo(const TLine& line, const TLineUncertaintyRequest& request, const TLineUncertainty& linear,
+                    const TMonteCarloRequest& monteCarlo, char symbol, const std::atomic<bool>* cancel)
+{
+    ProgressBar bar(monteCarlo.Samples);
     const TLineMonteCarlo check = MonteCarloLineUncertainty(
-        line, request, linear, *monteCarlo, [&](std::size_t done, std::size_t) { bar.Show(done); },
-        &interrupt.Requested());
+        line, request, linear, monteCarlo, [&](std::size_t done, std::size_t) { bar.Show(done); }, cancel);
     bar.Clear();
-    for (const std::string& text : LineMonteCarloLines(line, request, linear, *monteCarlo, check, symbol))
+    for (const std::string& text : LineMonteCarloLines(line, request, linear, monteCarlo, check, symbol))
         Print(text);
     return check.Cancelled ? Interrupted : Success;
 }
 
-} // namespace
+bool AnswerOptionsGiven(const QCommandLineParser& parser)
+{
+    return parser.isSet("target") || parser.isSet("of") || parser.isSet("solve") || UncertaintyAsked(parser);
+}
+
+std::optional<TAnswerUncertaintyOptions> ReadAnswerUncertaintyOptions(const QCommandLineParser& parser,
+                                                                      const TLine& line,
+                                                                      const std::optional<TQuantity>& fileTarget,
+                                                                      std::vector<TUncertainInput> fileInputs,
+                                                                      char symbol, std::string& error)
+{
+    TAnswerUncertaintyOptions options;
+    if (!ReadCheckedQuestion(parser, line, fileTarget, symbol, options, error) ||
+        !ReadInputs(parser, line, options.Given, error))
+        return std::nullopt;
+    options.Inputs = std::move(fileInputs);
+    if (!ReadInputs(parser, line, options.Inputs, error) || !ReadMonteCarlo(parser, options.MonteCarlo, error))
+        return std::nullopt;
+    return options;
+}
 
 void AddUncertaintyOptions(QCommandLineParser& parser)
 {
@@ -176,28 +295,9 @@ int AnswerLineWithUncertainty(const QCommandLineParser& parser, char symbol)
         return UsageError;
     }
     std::optional<TMonteCarloRequest> monteCarlo;
-    if (parser.isSet("monte-carlo")) {
-        const std::string text = Local(parser.value("monte-carlo"));
-        const std::optional<std::uint64_t> draws = WholeNumber(text);
-        if (!draws || *draws < 2 || *draws > MostDraws) {
-            PrintError("--monte-carlo " + text + ": expected a whole number of draws from 2 to " +
-                       std::to_string(MostDraws));
-            return UsageError;
-        }
-        monteCarlo = TMonteCarloRequest{static_cast<std::size_t>(*draws), 1, 0};
-    }
-    if (parser.isSet("seed")) {
-        const std::string text = Local(parser.value("seed"));
-        const std::optional<std::uint64_t> seed = WholeNumber(text);
-        if (!seed) {
-            PrintError("--seed " + text + ": expected a whole number from 0");
-            return UsageError;
-        }
-        if (!monteCarlo) {
-            PrintError("--seed needs --monte-carlo");
-            return UsageError;
-        }
-        monteCarlo->Seed = *seed;
+    if (!ReadMonteCarlo(parser, monteCarlo, error)) {
+        PrintError(error);
+        return UsageError;
     }
     if (monteCarlo && inputs.empty()) {
         PrintError("--monte-carlo needs an uncertain input: --uncertain KEY=\u00B1X or the file's [uncertainty]");

@@ -44,7 +44,7 @@ TClassicConditions ConditionsOfLine(const TLine& line)
     for (const TZone& zone : line.Zones) {
         end += ValueIn(zone.Length, centimetre);
         classic.Zones.push_back(
-            {end, ValueIn(zone.HeatTransferCoefficient, coefficient), Celsius(zone.AmbientTemperature)});
+            {end, ValueIn(FactoredCoefficient(zone), coefficient), Celsius(zone.AmbientTemperature)});
     }
     c.Length = end;
     c.HeatTransferCoeff = classic.Zones.front().HeatTransferCoeff;

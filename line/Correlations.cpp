@@ -107,7 +107,9 @@ double AxialFlowCoefficient(double diameter, double lineSpeed, double surfaceTem
     return KaseMatsuoNusselt(reynolds) * air.Conductivity / diameter;
 }
 
-double ZoneCoefficient(const TLine& line, const TZone& zone, double surfaceTemperature)
+namespace {
+
+double UnfactoredCoefficient(const TLine& line, const TZone& zone, double surfaceTemperature)
 {
     const double diameter = line.Wire.Diameter.Si;
     const double ambient = zone.AmbientTemperature.Si;
@@ -129,6 +131,13 @@ double ZoneCoefficient(const TLine& line, const TZone& zone, double surfaceTempe
         return AxialFlowCoefficient(diameter, line.Wire.Speed.Si, surfaceTemperature, ambient);
     }
     return zone.HeatTransferCoefficient.Si;
+}
+
+} // namespace
+
+double ZoneCoefficient(const TLine& line, const TZone& zone, double surfaceTemperature)
+{
+    return UnfactoredCoefficient(line, zone, surfaceTemperature) * zone.CoefficientFactor.Si;
 }
 
 const char* CoefficientModelName(TCoefficientModel model)

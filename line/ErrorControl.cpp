@@ -69,9 +69,10 @@ TMarchPoints MarchPoints(const TLine& line)
     auto shortest = [&](const TZone& zone) {
         double h = 0.0;
         if (zone.CoefficientModel == TCoefficientModel::Constant)
-            h = zone.HeatTransferCoefficient.Si;
+            h = FactoredCoefficient(zone).Si;
         else if (zone.CoefficientModel == TCoefficientModel::SurfaceTable)
-            h = *std::max_element(zone.CoefficientTable.Values.begin(), zone.CoefficientTable.Values.end());
+            h = *std::max_element(zone.CoefficientTable.Values.begin(), zone.CoefficientTable.Values.end()) *
+                zone.CoefficientFactor.Si;
         const double depth = h > 0.0 ? std::min(p.Radius, p.Conductivity / h) : p.Radius;
         return 1e-3 * depth * depth / p.Diffusivity * p.Speed;
     };

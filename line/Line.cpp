@@ -289,8 +289,17 @@ double ConstantOf(const TPropertyTable& table, const TQuantity& constant)
 
 double ConstantCoefficient(const TZone& zone)
 {
-    return zone.CoefficientModel == TCoefficientModel::SurfaceTable ? zone.CoefficientTable.Values.front()
-                                                                    : zone.HeatTransferCoefficient.Si;
+    return zone.CoefficientModel == TCoefficientModel::SurfaceTable
+               ? zone.CoefficientTable.Values.front() * zone.CoefficientFactor.Si
+               : FactoredCoefficient(zone).Si;
+}
+
+TQuantity FactoredCoefficient(const TZone& zone)
+{
+    if (zone.CoefficientFactor.Si == 1.0)
+        return zone.HeatTransferCoefficient;
+    return QuantityFromSi(zone.HeatTransferCoefficient.Si * zone.CoefficientFactor.Si,
+                          TQuantityKind::HeatTransferCoefficient);
 }
 
 std::optional<std::string> SectionShape(const TLine& line)

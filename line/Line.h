@@ -50,6 +50,10 @@ struct TZone {
     // not given): epsilon sigma (Ts^4 - Tsur^4).
     TQuantity Emissivity;                             // 0 to 1; unset reads as 0
     std::optional<TQuantity> SurroundingsTemperature; // K
+    // A pure number above 0 that the coefficient is multiplied by, whatever
+    // its model: a correlation's or a table's, fitted or given an
+    // uncertainty as a constant is. 1 while unset.
+    TQuantity CoefficientFactor{1.0, 1.0, &Units::PureNumber};
 };
 
 // A zone of convection alone at a constant coefficient.
@@ -182,5 +186,9 @@ bool Varies(const TPropertyTable& table);
 // The value of a property that does not vary: the table's, or the constant's
 // where there is no table.
 double ConstantOf(const TPropertyTable& table, const TQuantity& constant);
-// The coefficient of a zone whose coefficient does not vary.
+// The coefficient of a zone whose coefficient does not vary, its factor applied.
 double ConstantCoefficient(const TZone& zone);
+// The zone's constant coefficient times its factor: the constant itself, bit
+// for bit, at a factor of 1, else the product in SI, so that a factor gives
+// what the product given as the constant gives.
+TQuantity FactoredCoefficient(const TZone& zone);

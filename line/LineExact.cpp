@@ -260,7 +260,7 @@ TLineExact::TLineExact(const TLine& line, const std::atomic<bool>* cancel) : can
         Zone zone;
         zone.Start = k == 0 ? 0.0 : ends[k - 1];
         zone.End = ends[k];
-        zone.Biot = Store(Extended(line.Zones[k].HeatTransferCoefficient.Si) * radius / conductivity);
+        zone.Biot = Store(Extended(FactoredCoefficient(line.Zones[k]).Si) * radius / conductivity);
         zone.Ambient = line.Zones[k].AmbientTemperature.Si;
         zone.FourierAtEnd = FourierIn(zone, zone.End);
         zone.MaxTerms = ExactSeriesMaxTerms;

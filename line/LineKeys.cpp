@@ -353,6 +353,16 @@ constexpr TLineKey Keys[] = {
      .Caption = "Air speed",
      .Help = "The speed of the air across the wire, for the cross-flow correlation",
      .Quantity = InMember<&TZone::AirSpeed>()},
+    {.Table = Zone,
+     .Name = "coefficient_factor",
+     .Kind = Kind::Emissivity,
+     .Range = Positive,
+     .UnsetAtOne = true,
+     .UsualMost = 10.0,
+     .Caption = "h factor",
+     .Help = "A number the zone's coefficient is multiplied by, whatever gives it (a correlation, a table): "
+             "to fit or to give an uncertainty; 1: none",
+     .Quantity = InMember<&TZone::CoefficientFactor>()},
 
     {.Table = Solver,
      .Name = "tolerance",

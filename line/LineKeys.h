@@ -76,6 +76,7 @@ struct TLineKey {
     bool Required = false;    // the file must give it (a material's properties unless a library material does)
     bool ClassicOnly = false; // read by the classic scheme alone, and checked only when it runs
     bool UnsetAtZero = false; // always held, 0 while the file gives none, and then not written
+    bool UnsetAtOne = false;  // the same at 1
     bool SweepListed = false; // named where the sweeps list the keys they vary
     // SI: a value above it lies far outside what lines of this kind take,
     // and is shown with a warning (a bare number read in the SI unit, say);

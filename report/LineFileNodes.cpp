@@ -56,7 +56,9 @@ TQuantityOfNode QuantityOfNode(const toml::node& node, TQuantityKind kind, TRang
             return {std::nullopt, ": " + reading.Error};
         quantity = TQuantity{*reading.Si, reading.Number, reading.Unit};
     } else if (kind == TQuantityKind::Emissivity) {
-        return {std::nullopt, ": expected a number from 0 to 1, found " + TypeName(node)};
+        return {std::nullopt, std::string(": expected ") +
+                                  (range == TRange::Fraction ? "a number from 0 to 1" : "a bare number") + ", found " +
+                                  TypeName(node)};
     } else {
         const std::string number = "a number in " + std::string(numberUnit.Spelling);
         const std::string string = "a string with its unit (" + UnitListText(kind) + ")";

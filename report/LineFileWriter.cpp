@@ -15,6 +15,7 @@
 #include "line/MaterialLibrary.h"
 #include "report/LineFileEntries.h"
 #include "report/LineFileSchema.h"
+#include "report/UncertaintyEntry.h"
 
 using namespace LineFile;
 
@@ -124,9 +125,9 @@ std::string CoefficientEntry(const TLine& line, std::size_t index, const TLineKe
 }
 
 // Whether a quantity always held is at the value it has while the file gives none.
-bool IsUnset(const TQuantity& quantity, TQuantityKind kind)
+bool IsUnset(const TQuantity& quantity, TQuantityKind kind, double unset)
 {
-    const TQuantity none = QuantityFromSi(0.0, kind);
+    const TQuantity none = QuantityFromSi(unset, kind);
     return SameBits(quantity.Si, none.Si) && SameBits(quantity.Number, none.Number) && quantity.Unit == none.Unit;
 }
 
@@ -240,7 +241,8 @@ std::optional<TEntry> FormEntry(const TLine& line, const TLineKey& key, std::siz
     if (!quantity)
         return std::nullopt;
     TEntry entry = QuantityEntry(*quantity, key.Kind);
-    entry.Needed = !(key.UnsetAtZero && IsUnset(*quantity, key.Kind));
+    entry.Needed = !(key.UnsetAtZero && IsUnset(*quantity, key.Kind, 0.0)) &&
+                   !(key.UnsetAtOne && IsUnset(*quantity, key.Kind, 1.0));
     return entry;
 }
 
@@ -307,5 +309,52 @@ std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& tar
     text += "\n" + FreshTable(line, target, TLineTable::Solver);
     if (target)
         text += "\n" + FreshTable(line, target, TLineTable::Answers);
+    return text;
+}
+
+namespace {
+
+// An [uncertainty] entry's value that reads back to the input's uncertainty
+// on line.
+std::string UncertaintyValue(const TLine& line, const TUncertainInput& input)
+{
+    auto readsBack = [&](const std::string& text) {
+        std::string error;
+        const std::optional<TUncertainInput> read = ReadUncertainInput(line, input.Key, text, error);
+        return read && SameBits(read->StandardSi, input.StandardSi);
+    };
+    if (!input.Text.empty() && readsBack(input.Text))
+        return input.Text;
+    const std::string plusMinus = "\u00B1";
+    const TKeyInLine found = *FindLineKey(line, input.Key);
+    const TQuantity& held = *QuantityOf(*found.Key, line, found.Zone);
+    const TUnit& unit = held.Unit ? *held.Unit : NumberUnit(found.Key->Kind);
+    constexpr int MostDigits = 17;
+    for (int digits = 1; digits <= MostDigits; ++digits) {
+        std::array<char, 64> buffer{};
+        const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), input.StandardSi / unit.Factor,
+                                        std::chars_format::general, digits)
+                              .ptr;
+        double shorter = 0.0;
+        std::from_chars(buffer.data(), end, shorter);
+        const std::string text = plusMinus + NumberText(shorter);
+        if (readsBack(text))
+            return text;
+    }
+    return plusMinus + NumberText(input.StandardSi) + " " + UnitsOf(found.Key->Kind).front().Spelling;
+}
+
+} // namespace
+
+std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& target,
+                          const std::vector<TUncertainInput>& uncertainty)
+{
+    std::string text = WriteLineText(line, target);
+    std::string table;
+    for (const TUncertainInput& input : uncertainty)
+        if (!UncertaintyKeyProblem(line, input.Key))
+            table += StringEntry(input.Key) + " = " + StringEntry(UncertaintyValue(line, input)) + "\n";
+    if (!table.empty())
+        text += "\n[" + std::string(UncertaintyTableName) + "]\n" + table;
     return text;
 }

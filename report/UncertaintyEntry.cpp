@@ -85,5 +85,5 @@ std::optional<TUncertainInput> ReadUncertainInput(const TLine& line, std::string
         error = "the uncertainty must be above zero and finite, found \"" + std::string(text) + "\"";
         return std::nullopt;
     }
-    return TUncertainInput{std::string(key), standard};
+    return TUncertainInput{std::string(key), standard, std::string(Units::Trimmed(text))};
 }

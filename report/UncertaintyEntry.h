@@ -20,6 +20,7 @@ inline constexpr std::string_view UncertaintyTableName = "uncertainty";
 struct TUncertainInput {
     std::string Key;         // the dotted key as given (FindLineKey reads it)
     double StandardSi = 0.0; // in the key's SI unit (a temperature's in K)
+    std::string Text;        // as written ("±20%"), where it was read from a text
 };
 
 // Why key cannot carry an uncertainty into line's answers (it names no
@@ -41,3 +42,12 @@ std::optional<TUncertainInput> ReadUncertainInput(const TLine& line, std::string
 // is the file's, at the entry's line and column.
 TLineFileReading ReadLineText(std::string_view text, std::vector<TUncertainInput>* uncertainty);
 TLineFileReading ReadLineFile(const std::string& path, std::vector<TUncertainInput>* uncertainty);
+
+// WriteLineText's fresh file with the [uncertainty] table after it (none
+// for no input), so that ReadLineText reads back the same inputs, bit for
+// bit: each as written where that reads back to the same uncertainty on
+// line, else as the shortest number in the unit the line writes its key
+// in, else in its SI unit. An input whose key cannot carry one on line is
+// left out.
+std::string WriteLineText(const TLine& line, const std::optional<TQuantity>& target,
+                          const std::vector<TUncertainInput>& uncertainty);

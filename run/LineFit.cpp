@@ -42,6 +42,9 @@ constexpr double FitProbability = 0.01;
 
 enum class TScale { Logarithm, Logit, Linear };
 
+// Thrown out of a march the cancel flag stopped, through the solver, to FitLine.
+struct TFitCancelled {};
+
 struct TParameter {
     TKeyInLine Key;
     TScale Scale = TScale::Linear;
@@ -166,11 +169,14 @@ double RowTemperature(const TLineRow& row, TMeasuredTemperature of)
 class TFitModel {
 public:
     TFitModel(const TLine& line, const TFitPoints& points, const std::vector<TParameter>& parameters,
-              const std::vector<TFittedMeasurement>& measurements)
+              const std::vector<TFittedMeasurement>& measurements, const std::atomic<bool>* cancel,
+              const std::function<void(int)>& progress)
         : line_(line)
         , points_(points)
         , parameters_(parameters)
         , measurements_(measurements)
+        , cancel_(cancel)
+        , progress_(progress)
     {}
 
     void SetGrid(const TAccurateGrid& grid) { grid_ = grid; }
@@ -179,8 +185,10 @@ public:
     // K, at each measurement.
     std::vector<double> Temperatures(const std::vector<double>& free)
     {
-        ++marches_;
-        const TLineResult result = MarchOnGrid(LineAt(free), points_.March.Points, grid_, {});
+        const TLineResult result = MarchOnGrid(LineAt(free), points_.March.Points, grid_, {}, cancel_);
+        if (result.Outcome == TLineOutcome::Cancelled)
+            throw TFitCancelled{};
+        AddMarches(1);
         std::vector<double> temperatures;
         for (std::size_t i = 0; i < measurements_.size(); ++i)
             temperatures.push_back(RowTemperature(result.Rows[points_.At[i]], measurements_[i].Measurement.Of) +
@@ -235,7 +243,12 @@ public:
     }
 
     int Marches() const { return marches_; }
-    void AddMarches(int marches) { marches_ += marches; }
+    void AddMarches(int marches)
+    {
+        marches_ += marches;
+        if (progress_)
+            progress_(marches_);
+    }
     const TFitPoints& Points() const { return points_; }
 
 private:
@@ -243,6 +256,8 @@ private:
     const TFitPoints& points_;
     const std::vector<TParameter>& parameters_;
     const std::vector<TFittedMeasurement>& measurements_;
+    const std::atomic<bool>* cancel_;
+    const std::function<void(int)>& progress_;
     TAccurateGrid grid_;
     int marches_ = 0;
     std::vector<double> lastFree_;
@@ -541,27 +556,33 @@ void Uncertainties(TFitModel& model, const TFitState& state, const std::vector<T
 
 // The grid the error control chooses for the line on the fit's points at
 // tolerance: its reported run's, the last second-order run with its path.
-TAccurateGrid ChosenGrid(const TLine& line, const TFitPoints& points, double tolerance, int& marches)
+TAccurateGrid ChosenGrid(const TLine& line, const TFitPoints& points, double tolerance, int& marches,
+                         const std::atomic<bool>* cancel)
 {
     TAccurateGrid chosen;
     const TLineResult result =
         ControlledMarch(points.March, tolerance, [&](const TAccurateGrid& grid, TMarchKind kind) {
             if (kind.KeepPath && !kind.Damped)
                 chosen = grid;
-            return MarchOnGrid(line, points.March.Points, grid, kind);
+            return MarchOnGrid(line, points.March.Points, grid, kind, cancel);
         });
+    if (result.Outcome == TLineOutcome::Cancelled)
+        throw TFitCancelled{};
     marches += result.Marches;
     return chosen;
 }
 
 // The largest difference at the measurements between the fixed grid and
 // an answer at the line's own tolerance.
-double ConfirmedDifference(const TLine& fitted, const TFitPoints& points, const TLineFit& fit, int& marches)
+double ConfirmedDifference(const TLine& fitted, const TFitPoints& points, const TLineFit& fit, int& marches,
+                           const std::atomic<bool>* cancel)
 {
     const TLineResult result =
         ControlledMarch(points.March, fitted.Solver.Tolerance, [&](const TAccurateGrid& grid, TMarchKind kind) {
-            return MarchOnGrid(fitted, points.March.Points, grid, kind);
+            return MarchOnGrid(fitted, points.March.Points, grid, kind, cancel);
         });
+    if (result.Outcome == TLineOutcome::Cancelled)
+        throw TFitCancelled{};
     marches += result.Marches;
     double largest = 0.0;
     for (std::size_t i = 0; i < fit.Measurements.size(); ++i) {
@@ -624,7 +645,10 @@ std::optional<TProblem> Prepare(const TLine& line, const TMeasurements& measurem
 
 } // namespace
 
-TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys)
+namespace {
+
+TLineFitReply Fit(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys,
+                  const std::atomic<bool>* cancel, const std::function<void(int)>& progress)
 {
     TLineFit fit;
     std::vector<TParameter> parameters;
@@ -640,10 +664,10 @@ TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, cons
         smallest = std::min(smallest, fit.SigmaEstimated ? line.Solver.Tolerance / GridShare : m.Sigma);
     }
     const TFitPoints points = FitPoints(line, places);
-    TFitModel model(line, points, parameters, fit.Measurements);
+    TFitModel model(line, points, parameters, fit.Measurements, cancel, progress);
     int marches = 0;
     fit.GridTolerance = GridShare * smallest;
-    model.SetGrid(ChosenGrid(line, points, fit.GridTolerance, marches));
+    model.SetGrid(ChosenGrid(line, points, fit.GridTolerance, marches, cancel));
     model.AddMarches(marches);
     fit.Layers = model.Grid().Layers;
     fit.Steps = TotalSteps(model.Grid());
@@ -693,7 +717,21 @@ TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, cons
                 *QuantityOf(*parameters[k].Key.Key, line, parameters[k].Key.Zone);
         }
     int confirming = 0;
-    fit.ConfirmedDifference = ConfirmedDifference(fit.Line, points, fit, confirming);
+    fit.ConfirmedDifference = ConfirmedDifference(fit.Line, points, fit, confirming, cancel);
     fit.Marches = model.Marches() + confirming;
     return {std::move(fit), {}, 0};
+}
+
+} // namespace
+
+TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys,
+                      const std::atomic<bool>* cancel, const std::function<void(int)>& progress)
+{
+    try {
+        return Fit(line, measurements, keys, cancel, progress);
+    } catch (const TFitCancelled&) {
+        TLineFitReply cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
 }

@@ -11,6 +11,8 @@
 // as the file gives it and reported as not identifiable, with the bounds a
 // scan of it gives.
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,13 +70,17 @@ struct TLineFit {
 
 struct TLineFitReply {
     std::optional<TLineFit> Fit;
-    std::string Refusal; // why the fit was not made
-    int RefusalLine = 0; // the measurement file's line it concerns, or 0
+    std::string Refusal;    // why the fit was not made
+    int RefusalLine = 0;    // the measurement file's line it concerns, or 0
+    bool Cancelled = false; // the cancel flag was set: no fit, no refusal
 };
 
 // The line (which must have passed CheckLine) fitted to the measurements
-// over the keys. Throws where a march fails.
-TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys);
+// over the keys. Throws where a march fails. Setting cancel stops the
+// march under way; progress(marches) after each march, from the calling
+// thread (how many a fit takes is not known before it ends).
+TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys,
+                      const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {});
 
 // The fit as the tool prints it: each value, the correlations, χ²/dof, the
 // residuals, the marches. Numbers with the decimal symbol given.

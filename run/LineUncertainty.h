@@ -109,6 +109,10 @@ TLineMonteCarlo MonteCarloLineUncertainty(const TLine& line, const TLineUncertai
 // and the shares of the inputs beneath it.
 std::vector<std::string> LineUncertaintyLines(const TLine& line, const TLineUncertaintyRequest& request,
                                               const TLineUncertainty& linear, char decimalSymbol);
+// Its two parts: the inputs with their correlations, then the answers.
+std::vector<std::string> UncertainInputLines(const TLine& line, const TLineCovariance& covariance, char decimalSymbol);
+std::vector<std::string> UncertainAnswerLines(const TLine& line, const TLineUncertaintyRequest& request,
+                                              const TLineUncertainty& linear, char decimalSymbol);
 // The check's 95 % ranges beside the linear standard uncertainty.
 std::vector<std::string> LineMonteCarloLines(const TLine& line, const TLineUncertaintyRequest& uncertainty,
                                              const TLineUncertainty& linear, const TMonteCarloRequest& request,

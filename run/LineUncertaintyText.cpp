@@ -118,7 +118,14 @@ std::string WithUncertaintyText(double value, double uncertainty, char symbol)
 std::vector<std::string> LineUncertaintyLines(const TLine& line, const TLineUncertaintyRequest& request,
                                               const TLineUncertainty& linear, char symbol)
 {
-    const TLineCovariance& covariance = request.Covariance;
+    std::vector<std::string> lines = UncertainInputLines(line, request.Covariance, symbol);
+    for (std::string& text : UncertainAnswerLines(line, request, linear, symbol))
+        lines.push_back(std::move(text));
+    return lines;
+}
+
+std::vector<std::string> UncertainInputLines(const TLine& line, const TLineCovariance& covariance, char symbol)
+{
     std::vector<std::string> lines{"inputs, with their standard uncertainties:"};
     for (std::size_t i = 0; i < covariance.Keys.size(); ++i)
         lines.push_back(InputText(line, covariance.Keys[i], covariance.At(i, i), symbol));
@@ -128,6 +135,14 @@ std::vector<std::string> LineUncertaintyLines(const TLine& line, const TLineUnce
                 lines.push_back(
                     "  correlation of " + covariance.Keys[i] + " and " + covariance.Keys[j] + ": " +
                     DecimalText(covariance.At(i, j) / std::sqrt(covariance.At(i, i) * covariance.At(j, j)), 3, symbol));
+    return lines;
+}
+
+std::vector<std::string> UncertainAnswerLines(const TLine& line, const TLineUncertaintyRequest& request,
+                                              const TLineUncertainty& linear, char symbol)
+{
+    const TLineCovariance& covariance = request.Covariance;
+    std::vector<std::string> lines;
     lines.push_back("answers by linear propagation (" + std::to_string(linear.Marches) +
                     " marches on the answers' grids), each with its standard uncertainty and the inputs' shares "
                     "of its variance:");

@@ -81,7 +81,7 @@ TEST_F(FitCliTest, RefusesBadInputWithItsMessage)
         {{line, AirGap}, 1, "--fit needs --measured FILE, the measured temperatures\n"},
         {{line, measured}, 1, "--measured needs --fit KEY, the value to fit\n"},
         {{measured, AirGap}, 1, "--measured, --fit and --write-fitted calibrate a line: they need --line FILE\n"},
-        {{line, measured, AirGap, "--target=40"}, 1, "--target does not apply to --fit\n"},
+        {{line, measured, AirGap, "--exact"}, 1, "--exact does not apply to --fit\n"},
     };
     for (const TCase& c : cases) {
         const CliResult result = Run(c.Arguments);

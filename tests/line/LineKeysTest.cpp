@@ -66,6 +66,7 @@ TEST(LineKeys, EachQuantityKeyReachesItsOwnMember)
         {"zone.1.emissivity", &line.Zones[0].Emissivity},
         {"zone.trough.surroundings_temperature", &*line.Zones[1].SurroundingsTemperature},
         {"zone.air.gap.air_speed", &*line.Zones[0].AirSpeed},
+        {"zone.trough.coefficient_factor", &line.Zones[1].CoefficientFactor},
         {"solver.increment", &line.Solver.Increment},
         {"solver.report_interval", &*line.Solver.ReportInterval},
         {"wire.bore", &*line.Wire.Bore},
@@ -176,7 +177,7 @@ TEST(LineKeys, AreUniqueAndTheWindowsSelectionsKeepTheirOrder)
               (Names{"length", "heat_transfer_coefficient", "ambient_temperature"}));
     EXPECT_EQ(
         picked([](const TLineKey& key) { return key.Table == TLineTable::Zone && !key.Required && key.Quantity.Read; }),
-        (Names{"emissivity", "surroundings_temperature", "air_speed"}));
+        (Names{"emissivity", "surroundings_temperature", "air_speed", "coefficient_factor"}));
     EXPECT_EQ(picked([](const TLineKey& key) { return key.ClassicOnly && key.Quantity.Read; }), (Names{"increment"}));
     EXPECT_EQ(names(BandEnds()), (Names{"solidus_temperature", "liquidus_temperature"}));
 }

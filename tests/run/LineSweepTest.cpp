@@ -157,7 +157,7 @@ const std::string SweptKeys =
     "bore.ambient_temperature, layer.NAME.outer_diameter, layer.NAME.thickness, layer.NAME.initial_temperature, "
     "layer.NAME.contact_conductance, zone.NAME.length, zone.NAME.heat_transfer_coefficient, "
     "zone.NAME.ambient_temperature, zone.NAME.emissivity, zone.NAME.surroundings_temperature, zone.NAME.air_speed, "
-    "solver.increment)";
+    "zone.NAME.coefficient_factor, solver.increment)";
 const std::string CountRange = "COUNT must be a whole number from 1 to 10000";
 const std::string LogRange = "log: spacing needs FROM and TO above zero in a unit without offset";
 

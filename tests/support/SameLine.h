@@ -107,6 +107,7 @@ inline std::string LineDifference(const TLine& a, const TLine& b)
                                         b.Zones[z].CoefficientTable));
         note(same_line::OptionalDifference(key + "air_speed", a.Zones[z].AirSpeed, b.Zones[z].AirSpeed));
         compare(key + "emissivity", a.Zones[z].Emissivity, b.Zones[z].Emissivity);
+        compare(key + "coefficient_factor", a.Zones[z].CoefficientFactor, b.Zones[z].CoefficientFactor);
         note(same_line::OptionalDifference(key + "surroundings_temperature", a.Zones[z].SurroundingsTemperature,
                                            b.Zones[z].SurroundingsTemperature));
     }
