@@ -91,9 +91,21 @@ void TNonlinearStepper::EnterZone(int zone)
     ambient_ = zone_->AmbientTemperature.Si;
     surroundings_ = zone_->SurroundingsTemperature ? zone_->SurroundingsTemperature->Si : ambient_;
     emissivity_ = zone_->Emissivity.Si;
+    known_[0] = known_[1] = {};
 }
 
-double TNonlinearStepper::Coefficient(double surface) const { return ZoneCoefficient(line_, *zone_, surface); }
+// The correlations cost a few powers each; a step asks for the same surface
+// temperatures several times.
+double TNonlinearStepper::Coefficient(double surface) const
+{
+    for (const TKnownCoefficient& known : known_)
+        if (known.Surface == surface)
+            return known.Coefficient;
+    const double h = ZoneCoefficient(line_, *zone_, surface);
+    known_[older_] = {surface, h};
+    older_ = 1 - older_;
+    return h;
+}
 
 double TNonlinearStepper::Radiation(double surface) const
 {
@@ -145,12 +157,14 @@ void TNonlinearStepper::Factorise(double scale)
     const std::size_t count = capacity_.size();
     const std::size_t last = count - 1;
     const double ts = temperature_.back();
+    const double h = Coefficient(ts);
     double hSlope = 0.0;
     if (zone_->CoefficientModel != TCoefficientModel::Constant) {
         const double delta = 1e-3;
-        hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
+        hSlope =
+            (ZoneCoefficient(line_, *zone_, ts + delta) - ZoneCoefficient(line_, *zone_, ts - delta)) / (2.0 * delta);
     }
-    slopes_ = {Coefficient(ts) + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    slopes_ = {h + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
     matrixCapacity_ = capacity_;
     const double surface = 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
     auto diagonal = [&](std::size_t j) {
