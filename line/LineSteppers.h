@@ -130,7 +130,7 @@ private:
     void Refresh();
     void Linearise();
     void Factorise(double scale);
-    void Substitute(double weight, std::vector<double>& change);
+    void Substitute(double weight, std::vector<double>& change, const TStage* stage = nullptr);
     bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     const TLine& line_;
