@@ -15,7 +15,9 @@ double ValueAt(const TPropertyTable& table, double constant, double temperature)
 
 // The grid's cells: as wide as the narrowest piece, so that a cell's start
 // and one step on find any temperature's piece, yet no more cells than this.
-constexpr double MostCells = 65536.0;
+// Every march builds its model: near a pole, where the pieces are narrower
+// than a cell, the few pieces walked within one cost less than filling more.
+constexpr double MostCells = 4096.0;
 
 // rho, c and k linear between the tables' points and the latent release
 // constant over its band: the pieces between every temperature where one of
@@ -332,8 +334,17 @@ bool TMaterialModel::Temperature(double enthalpy, double guess, double& temperat
                   f.Conductivity[0] + v * f.Conductivity[1]};
             return true;
         }
-        if (!within)
+        if (!within) {
             index = PieceAt(t);
+            // Two pieces' enthalpies part at their joint by a rounding: an
+            // enthalpy between them has its temperature there.
+            if (std::fabs(change) <= 1e-12 * std::fabs(t)) {
+                temperature = t;
+                hint = static_cast<std::uint32_t>(index);
+                at = AtIn(pieces_[index], t);
+                return true;
+            }
+        }
     }
     const bool found = Bracketed(enthalpy, t);
     temperature = t;

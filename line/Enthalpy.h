@@ -57,18 +57,19 @@ public:
         const Piece& p = pieces_[piece];
         const TPropertyPiece& f = p.Form;
         const double u = guess - f.From;
-        const double e =
-            p.Enthalpy + u * (p.Integral[0] + u * (p.Integral[1] + u * (p.Integral[2] + u * p.Integral[3])));
-        // The capacity in two halves joined by u², a shorter chain before
-        // the division.
-        const double c = (f.Capacity[0] + u * f.Capacity[1]) + u * u * (f.Capacity[2] + u * f.Capacity[3]);
+        const double u2 = u * u;
+        // The enthalpy and the capacity each in two halves joined by u², the
+        // enthalpy's offset taken from the node's before: shorter chains
+        // before the division and the step.
+        const double e = u * (p.Integral[0] + u * p.Integral[1]) + u2 * u * (p.Integral[2] + u * p.Integral[3]);
+        const double c = (f.Capacity[0] + u * f.Capacity[1]) + u2 * (f.Capacity[2] + u * f.Capacity[3]);
         const double slope = f.Capacity[1] + u * (2.0 * f.Capacity[2] + u * 3.0 * f.Capacity[3]);
         const double inverseCapacity = 1.0 / c;
-        double change = (enthalpy - e) * inverseCapacity;
+        double change = ((enthalpy - p.Enthalpy) - e) * inverseCapacity;
         change -= 0.5 * slope * inverseCapacity * change * change;
         const double t = guess + change;
         const double left = change * change * std::fabs(change) * p.HalleyError;
-        const double v = t - f.From;
+        const double v = u + change;
         temperature = t;
         at = {c + slope * change, p.Kirchhoff + v * (f.Conductivity[0] + v * p.HalfSlope),
               f.Conductivity[0] + v * f.Conductivity[1]};

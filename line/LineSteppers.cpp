@@ -91,9 +91,21 @@ void TNonlinearStepper::EnterZone(int zone)
     ambient_ = zone_->AmbientTemperature.Si;
     surroundings_ = zone_->SurroundingsTemperature ? zone_->SurroundingsTemperature->Si : ambient_;
     emissivity_ = zone_->Emissivity.Si;
+    known_[0] = known_[1] = {};
 }
 
-double TNonlinearStepper::Coefficient(double surface) const { return ZoneCoefficient(line_, *zone_, surface); }
+// The correlations cost a few powers each; a step asks for the same surface
+// temperatures several times.
+double TNonlinearStepper::Coefficient(double surface) const
+{
+    for (const TKnownCoefficient& known : known_)
+        if (known.Surface == surface)
+            return known.Coefficient;
+    const double h = ZoneCoefficient(line_, *zone_, surface);
+    known_[older_] = {surface, h};
+    older_ = 1 - older_;
+    return h;
+}
 
 double TNonlinearStepper::Radiation(double surface) const
 {
@@ -145,12 +157,14 @@ void TNonlinearStepper::Factorise(double scale)
     const std::size_t count = capacity_.size();
     const std::size_t last = count - 1;
     const double ts = temperature_.back();
+    const double h = Coefficient(ts);
     double hSlope = 0.0;
     if (zone_->CoefficientModel != TCoefficientModel::Constant) {
         const double delta = 1e-3;
-        hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
+        hSlope =
+            (ZoneCoefficient(line_, *zone_, ts + delta) - ZoneCoefficient(line_, *zone_, ts - delta)) / (2.0 * delta);
     }
-    slopes_ = {Coefficient(ts) + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    slopes_ = {h + hSlope * (ts - ambient_), 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
     matrixCapacity_ = capacity_;
     const double surface = 2.0 * physics_.Radius * (slopes_.Convection + slopes_.Radiation);
     auto diagonal = [&](std::size_t j) {
@@ -183,22 +197,31 @@ void TNonlinearStepper::Factorise(double scale)
     factorised_ = true;
 }
 
-// The change of the last factorisation's equations for the residual in
-// flux_'s place, over the weight of the fluxes: eliminated from both ends
-// to the middle, substituted from the middle out.
-void TNonlinearStepper::Substitute(double weight, std::vector<double>& change)
+// The change of the last factorisation's equations for the residual, over
+// the weight of the fluxes: eliminated from both ends to the middle,
+// substituted from the middle out. The residual is the stage's, formed
+// within the elimination whose chains leave the processor room for it, or
+// (without a stage) the one in flux_'s place.
+void TNonlinearStepper::Substitute(double weight, std::vector<double>& change, const TStage* stage)
 {
     const std::size_t count = pivot_.size();
     const std::size_t last = count - 1;
     const std::size_t middle = count / 2;
+    const double scale = stage ? dr_ * dr_ / stage->Span : 0.0;
+    const double known = stage ? stage->Known : 0.0, fluxWeight = stage ? stage->Weight : 0.0;
+    const double* base = stage ? stage->Base->data() : nullptr;
+    auto residual = [&](std::size_t j) {
+        return stage ? op_.Area[j] * scale * (enthalpy_[j] - base[j]) - fluxWeight * flux_[j] - known * startFlux_[j]
+                     : flux_[j];
+    };
     double top = 0.0, bottom = 0.0;
     for (std::size_t i = 0; i < middle; ++i) {
-        top = flux_[i] -= multiplier_[i] * top;
+        top = flux_[i] = residual(i) - multiplier_[i] * top;
         const std::size_t k = last - i;
         if (k > middle)
-            bottom = flux_[k] -= multiplier_[k] * bottom;
+            bottom = flux_[k] = residual(k) - multiplier_[k] * bottom;
     }
-    flux_[middle] -= multiplier_[middle] * top + middleUpper_ * bottom;
+    flux_[middle] = residual(middle) - (multiplier_[middle] * top + middleUpper_ * bottom);
     const double factor = -1.0 / weight;
     change[middle] = factor * flux_[middle] * pivot_[middle];
     for (std::size_t i = 1; i <= last - middle; ++i) {
@@ -220,12 +243,7 @@ void TNonlinearStepper::Substitute(double weight, std::vector<double>& change)
 bool TNonlinearStepper::LinearisedSolve(const TStage& stage, TSurfaceLoss& loss)
 {
     const std::size_t count = temperature_.size();
-    const double scale = dr_ * dr_ / stage.Span;
-    const std::vector<double>& base = *stage.Base;
-    for (std::size_t j = 0; j < count; ++j)
-        flux_[j] =
-            op_.Area[j] * scale * (enthalpy_[j] - base[j]) - stage.Weight * flux_[j] - stage.Known * startFlux_[j];
-    Substitute(stage.Weight, change_);
+    Substitute(stage.Weight, change_, &stage);
     // Each node's temperature by one step within its piece, then the few
     // that leave it or need more settled apart: a loop without calls or
     // early exits whose nodes the processor overlaps.

@@ -11,6 +11,7 @@
 //   Converged()                whether every step was solved.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "line/Enthalpy.h"
@@ -129,7 +130,7 @@ private:
     void Refresh();
     void Linearise();
     void Factorise(double scale);
-    void Substitute(double weight, std::vector<double>& change);
+    void Substitute(double weight, std::vector<double>& change, const TStage* stage = nullptr);
     bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     const TLine& line_;
@@ -143,8 +144,10 @@ private:
     // At the nodes' temperatures: the capacity, conductivity and Kirchhoff
     // variable of each node; the fluxes and the surface's losses there.
     std::vector<double> capacity_, conductivity_, kirchhoff_, flux_, startFlux_;
-    std::vector<std::uint32_t> piece_;  // the material's piece of each node, as a hint
-    std::vector<std::uint8_t> settled_; // whether its piece's one step found the node's temperature
+    std::vector<std::uint32_t> piece_; // the material's piece of each node, as a hint
+    // Whether its piece's one step found the node's temperature: not a byte,
+    // which may alias the vectors' pointers and reload them at every node.
+    std::vector<std::uint32_t> settled_;
     TSurfaceLoss surface_;
     // The factorised Jacobian: its capacities, the elimination's
     // multipliers, the inverse pivots, each row's coefficient of its
@@ -156,6 +159,13 @@ private:
     bool factorised_ = false;
     std::vector<double> trial_, change_, oldEnthalpy_, base_, savedT_, savedE_;
     std::vector<double> faceRadius_;
+    // The zone's coefficient at the last two surface temperatures asked.
+    struct TKnownCoefficient {
+        double Surface = std::numeric_limits<double>::quiet_NaN();
+        double Coefficient = 0.0;
+    };
+    mutable TKnownCoefficient known_[2];
+    mutable int older_ = 0;
     const TZone* zone_ = nullptr;
     double ambient_ = 0.0, surroundings_ = 0.0, emissivity_ = 0.0;
     double timeStep_ = 0.0;

@@ -13,6 +13,12 @@ constexpr double StefanBoltzmann = 5.670374419e-8; // W/(m² K⁴)
 // of the tolerance; a stage takes at most so many iterations, each backing
 // off at most so many times, and a step that fails is halved so often.
 constexpr double NewtonShare = 1e-6;
+// As the solid's: a linearised stage's node may miss the temperature of its
+// enthalpy by a share of its change and a share of the tolerance, and is
+// solved again from there at most so many times.
+constexpr double LinearisedShare = 0.1;
+constexpr double LinearisedToleranceShare = 1e-3;
+constexpr int MostLinearisedIterations = 6;
 constexpr int MostIterations = 40;
 constexpr int MostBackoffs = 10;
 constexpr int MostSplits = 8;
@@ -37,6 +43,7 @@ TSectionStepper::TSectionStepper(const TLine& line, int layers)
     , boreLength_(2.0 * section_.Layers.front().Inner)
     , temperature_(grid_.Start)
     , newtonLimit_(NewtonShare * line.Solver.Tolerance)
+    , linearisedLimit_(LinearisedToleranceShare * line.Solver.Tolerance)
 {
     line_.Wire.Diameter = QuantityFromSi(2.0 * section_.OuterRadius(), TQuantityKind::Length);
     for (const TSectionLayer& layer : section_.Layers)
@@ -71,8 +78,11 @@ TSectionStepper::TSectionStepper(const TLine& line, int layers)
         }
     }
     for (auto* v : {&lower_, &diagonal_, &upper_, &multiplier_, &inversePivot_, &innerPhi_, &outerPhi_, &innerK_,
-                    &outerK_, &nodeCapacity_, &flux_, &startFlux_, &residual_, &right_, &old_, &base_, &trial_})
+                    &outerK_, &nodeCapacity_, &flux_, &startFlux_, &residual_, &right_, &old_, &base_, &trial_,
+                    &enthalpy_, &matrixCapacity_})
         v->assign(count, 0.0);
+    for (std::size_t j = 0; j < count; ++j)
+        enthalpy_[j] = NodeEnthalpy(j, temperature_[j]);
 }
 
 void TSectionStepper::EnterZone(int zone)
@@ -113,11 +123,40 @@ double TSectionStepper::NodeEnthalpy(std::size_t j, double temperature) const
     return e;
 }
 
+double TSectionStepper::NodeCapacity(std::size_t j, double temperature) const
+{
+    double c = 0.0;
+    if (grid_.InnerLayer[j] >= 0)
+        c += grid_.InnerVolume[j] * models_[static_cast<std::size_t>(grid_.InnerLayer[j])].Capacity(temperature);
+    if (grid_.OuterLayer[j] >= 0)
+        c += grid_.OuterVolume[j] * models_[static_cast<std::size_t>(grid_.OuterLayer[j])].Capacity(temperature);
+    return c;
+}
+
+// The node's temperature of its enthalpy by Newton's method from the one
+// given: a node on an interface holds two materials, each a share of it.
+bool TSectionStepper::NodeTemperature(std::size_t j, double enthalpy, double& temperature) const
+{
+    double t = temperature;
+    for (int iteration = 0; iteration < MostIterations; ++iteration) {
+        const double change = (enthalpy - NodeEnthalpy(j, t)) / NodeCapacity(j, t);
+        t += change;
+        if (!std::isfinite(t))
+            return false;
+        if (std::fabs(change) <= 1e-13 * t) {
+            temperature = t;
+            return true;
+        }
+    }
+    temperature = t;
+    return false;
+}
+
 double TSectionStepper::Enthalpy() const
 {
     double sum = 0.0;
     for (std::size_t j = 0; j < temperature_.size(); ++j)
-        sum += linear_ ? capacity_[j] * temperature_[j] : NodeEnthalpy(j, temperature_[j]);
+        sum += linear_ ? capacity_[j] * temperature_[j] : enthalpy_[j];
     return sum / massOverPi_;
 }
 
@@ -260,10 +299,106 @@ void TSectionStepper::Fluxes(const std::vector<double>& temperature, std::vector
     flux[0] -= BoreLoss(temperature[0]);
 }
 
+// The Jacobian of the stage's equations over the weight of the fluxes,
+// C scale / weight - dG/dT, at the temperatures Properties last took: the
+// capacities, the faces' k and the surface's slopes (h' by a central
+// difference, the radiation's 4 eps sigma T³), factorised.
+void TSectionStepper::FactoriseStage(double scale, double weight)
+{
+    const std::size_t last = temperature_.size() - 1;
+    const double ts = temperature_[last];
+    double hSlope = 0.0;
+    if (zone_->CoefficientModel != TCoefficientModel::Constant) {
+        const double delta = 1e-3;
+        hSlope = (Coefficient(ts + delta) - Coefficient(ts - delta)) / (2.0 * delta);
+    }
+    slopes_ = {surfaceLength_ * (Coefficient(ts) + hSlope * (ts - ambient_)),
+               surfaceLength_ * 4.0 * emissivity_ * StefanBoltzmann * ts * ts * ts};
+    matrixCapacity_ = nodeCapacity_;
+    for (std::size_t j = 0; j <= last; ++j) {
+        const double up = j < last ? grid_.Face[j] : 0.0;
+        const double down = j > 0 ? grid_.Face[j - 1] : 0.0;
+        const bool upLayer = j < last && grid_.FaceLayer[j] >= 0;
+        const bool downLayer = j > 0 && grid_.FaceLayer[j - 1] >= 0;
+        double slope = up * (upLayer ? outerK_[j] : 1.0) + down * (downLayer ? innerK_[j] : 1.0);
+        if (j == 0)
+            slope += boreLength_ * boreCoefficient_;
+        if (j == last)
+            slope += slopes_.Convection + slopes_.Radiation;
+        diagonal_[j] = nodeCapacity_[j] * scale / weight + slope;
+        upper_[j] = j < last ? -up * (upLayer ? innerK_[j + 1] : 1.0) : 0.0;
+        lower_[j] = j > 0 ? -down * (downLayer ? outerK_[j - 1] : 1.0) : 0.0;
+    }
+    FactoriseTridiagonal(lower_, diagonal_, upper_, multiplier_, inversePivot_);
+    factorised_ = true;
+}
+
+// One linearised solve of the stage from the temperatures and enthalpies
+// now, whose properties and fluxes (flux_) Properties and Fluxes took: the
+// enthalpy moved by the factorisation's capacity times the change, so that
+// the surface's linearised loss (into losses, per unit time) is its whole
+// change; each node's temperature its enthalpy's. True where a node misses
+// the linearised answer by more than the share.
+bool TSectionStepper::LinearisedSolve(const TStage& stage, TLosses& losses)
+{
+    const std::size_t last = temperature_.size() - 1;
+    const std::vector<double>& base = *stage.Base;
+    for (std::size_t j = 0; j <= last; ++j)
+        right_[j] = -((enthalpy_[j] - base[j]) / stage.Span - stage.Weight * flux_[j] - stage.Known * startFlux_[j]) /
+                    stage.Weight;
+    Solve(right_);
+    const double surface = temperature_[last], bore = temperature_[0];
+    bool missed = false;
+    for (std::size_t j = 0; j <= last; ++j) {
+        const double linearised = temperature_[j] + right_[j];
+        enthalpy_[j] += matrixCapacity_[j] * right_[j];
+        double t = linearised;
+        const bool found = NodeTemperature(j, enthalpy_[j], t);
+        missed =
+            missed || !found || std::fabs(t - linearised) > linearisedLimit_ + LinearisedShare * std::fabs(right_[j]);
+        temperature_[j] = t;
+    }
+    // The bore's loss is linear in its temperature.
+    losses = {SurfaceConvection(surface) + slopes_.Convection * right_[last] + BoreLoss(bore + right_[0]),
+              Radiation(surface) + slopes_.Radiation * right_[last]};
+    return missed;
+}
+
+// The stage by one linearised solve where it does not miss, again from its
+// answer with the Jacobian there, and by Newton's method where that does
+// not settle. The losses per unit time at the stage's end.
+bool TSectionStepper::Stage(const TStage& stage, TLosses& losses)
+{
+    const double scale = 1.0 / stage.Span;
+    Properties(temperature_);
+    Fluxes(temperature_, flux_);
+    if (stage.Known != 0.0)
+        startFlux_ = flux_;
+    // TR-BDF2's two stages share their matrix: one factorisation a step.
+    if (!factorised_)
+        FactoriseStage(scale, stage.Weight);
+    bool missed = LinearisedSolve(stage, losses);
+    for (int iteration = 0; missed && iteration < MostLinearisedIterations; ++iteration) {
+        Properties(temperature_);
+        Fluxes(temperature_, flux_);
+        FactoriseStage(scale, stage.Weight);
+        missed = LinearisedSolve(stage, losses);
+    }
+    if (!missed)
+        return true;
+    const std::size_t last = temperature_.size() - 1;
+    const bool converged = NewtonStage(stage);
+    factorised_ = false;
+    for (std::size_t j = 0; j <= last; ++j)
+        enthalpy_[j] = NodeEnthalpy(j, temperature_[j]);
+    losses = {SurfaceConvection(temperature_[last]) + BoreLoss(temperature_[0]), Radiation(temperature_[last])};
+    return converged;
+}
+
 // Newton's method on (E(T) - Base) / Span = Weight G(T) + Known G(start),
 // from the temperatures now, backing off where the residual grows; false
 // where it does not converge.
-bool TSectionStepper::Stage(const TStage& stage)
+bool TSectionStepper::NewtonStage(const TStage& stage)
 {
     const std::size_t last = temperature_.size() - 1;
     const std::vector<double>& base = *stage.Base;
@@ -332,41 +467,39 @@ bool TSectionStepper::TryStep(bool secondOrder, double timeStep, TLosses& losses
 {
     const std::size_t count = temperature_.size();
     const std::size_t last = count - 1;
-    for (std::size_t j = 0; j < count; ++j)
-        old_[j] = NodeEnthalpy(j, temperature_[j]);
-    auto convection = [&] { return SurfaceConvection(temperature_[last]) + BoreLoss(temperature_[0]); };
-    auto radiation = [&] { return Radiation(temperature_[last]); };
+    old_ = enthalpy_;
+    factorised_ = false;
+    TLosses stage;
     if (!secondOrder) {
         const double span = timeStep / 2.0;
-        if (!Stage({&old_, span, 1.0, 0.0}))
+        if (!Stage({&old_, span, 1.0, 0.0}, stage))
             return false;
-        losses.Convection += span * convection();
-        losses.Radiation += span * radiation();
+        losses.Convection += span * stage.Convection;
+        losses.Radiation += span * stage.Radiation;
         return true;
     }
-    const double startConvection = convection(), startRadiation = radiation();
-    Properties(temperature_);
-    Fluxes(temperature_, startFlux_);
+    const double startConvection = SurfaceConvection(temperature_[last]) + BoreLoss(temperature_[0]);
+    const double startRadiation = Radiation(temperature_[last]);
     const double gamma = 2.0 - std::sqrt(2.0);
-    if (!Stage({&old_, gamma * timeStep, 0.5, 0.5}))
+    if (!Stage({&old_, gamma * timeStep, 0.5, 0.5}, stage))
         return false;
-    const double stageConvection = convection(), stageRadiation = radiation();
     const double ratio = 1.0 / (gamma * (2.0 - gamma));
     const double oldWeight = (1.0 - gamma) * (1.0 - gamma) * ratio;
     for (std::size_t j = 0; j < count; ++j)
-        base_[j] = ratio * NodeEnthalpy(j, temperature_[j]) - oldWeight * old_[j];
+        base_[j] = ratio * enthalpy_[j] - oldWeight * old_[j];
     const double span = (1.0 - gamma) / (2.0 - gamma) * timeStep;
-    if (!Stage({&base_, span, 1.0, 0.0}))
+    TLosses end;
+    if (!Stage({&base_, span, 1.0, 0.0}, end))
         return false;
     const double trapezoid = ratio * gamma * timeStep / 2.0;
-    losses.Convection += trapezoid * (startConvection + stageConvection) + span * convection();
-    losses.Radiation += trapezoid * (startRadiation + stageRadiation) + span * radiation();
+    losses.Convection += trapezoid * (startConvection + stage.Convection) + span * end.Convection;
+    losses.Radiation += trapezoid * (startRadiation + stage.Radiation) + span * end.Radiation;
     return true;
 }
 
 bool TSectionStepper::SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses)
 {
-    const std::vector<double> start = temperature_;
+    const std::vector<double> start = temperature_, startEnthalpy = enthalpy_;
     TLosses trial = losses;
     const bool solved = TryStep(secondOrder, timeStep, trial);
     if (solved || depth == 0) {
@@ -374,6 +507,7 @@ bool TSectionStepper::SplitStep(bool secondOrder, double timeStep, int depth, TL
         return solved;
     }
     temperature_ = start;
+    enthalpy_ = startEnthalpy;
     const bool first = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
     const bool second = SplitStep(secondOrder, timeStep / 2.0, depth - 1, losses);
     return first && second;

@@ -5,8 +5,12 @@
 // constant coefficient: Crank-Nicolson in the temperature, each interval's
 // matrix factorised once. Otherwise in the enthalpy per unit volume, the
 // faces within a layer conducting by differences of its Kirchhoff
-// variable, each stage of TR-BDF2 solved by Newton's method, a step that
-// does not converge split into halves. The bore's convection and the
+// variable, each stage of TR-BDF2 linearly implicit as the solid's
+// (line/LineSteppers.h): one tridiagonal solve with the Jacobian at the
+// step's start, the enthalpy moved by the capacity times the change, the
+// temperature the node's enthalpy's; solved again where that misses the
+// linearised answer, by Newton's method where that does not settle, a step
+// that does not converge split into halves. The bore's convection and the
 // surface's count as the zone's convection.
 
 #include <vector>
@@ -47,10 +51,15 @@ private:
     double Radiation(double surface) const;
     double BoreLoss(double bore) const;
     double NodeEnthalpy(std::size_t j, double temperature) const;
+    double NodeCapacity(std::size_t j, double temperature) const;
+    bool NodeTemperature(std::size_t j, double enthalpy, double& temperature) const;
     void Properties(const std::vector<double>& temperature);
     void Fluxes(const std::vector<double>& temperature, std::vector<double>& flux);
     void LinearStep(bool crankNicolson, TLosses& losses);
-    bool Stage(const TStage& stage);
+    void FactoriseStage(double scale, double weight);
+    bool LinearisedSolve(const TStage& stage, TLosses& losses);
+    bool Stage(const TStage& stage, TLosses& losses);
+    bool NewtonStage(const TStage& stage);
     bool TryStep(bool secondOrder, double timeStep, TLosses& losses);
     bool SplitStep(bool secondOrder, double timeStep, int depth, TLosses& losses);
     void Solve(std::vector<double>& right) const;
@@ -75,9 +84,15 @@ private:
     // nodes' temperatures, and the stages' work.
     std::vector<double> innerPhi_, outerPhi_, innerK_, outerK_, nodeCapacity_;
     std::vector<double> flux_, startFlux_, residual_, right_, old_, base_, trial_;
+    // The nodes' enthalpies, the capacities of the step's factorisation,
+    // its surface's slope (convection and radiation); whether it holds.
+    std::vector<double> enthalpy_, matrixCapacity_;
+    TLosses slopes_;
+    bool factorised_ = false;
     const TZone* zone_ = nullptr;
     double ambient_ = 0.0, surroundings_ = 0.0, emissivity_ = 0.0, coefficient_ = 0.0;
     double timeStep_ = 0.0;
-    double newtonLimit_; // K: the change at which Newton's method has converged
+    double newtonLimit_;     // K: the change at which Newton's method has converged
+    double linearisedLimit_; // K: how far a linearised stage may miss
     bool converged_ = true;
 };
