@@ -212,6 +212,22 @@ void LineWindowFitTest::theMeasurementsAreDrawnWhereTheyWereMeasured()
     const QPointF first = layout.ToPixel(QPointF(0.25, 179.83));
     QVERIFY(layout.plot.contains(first));
     QVERIFY(std::fabs(layout.ToValue(first).x() - 0.25) < 1e-9);
+
+    // Placed by time after entry: at z = t v, the fibre's 66 m/min being 1.1 m/s; 400 K is 126.85 °C.
+    QVERIFY(Panel().ReadText(QStringLiteral("t (s),temperature (K),of,sigma (K)\n0.5,400,axis,2\n"),
+                             QStringLiteral("clipboard")));
+    const Chart& timed = window->Part(LinePart::LineChart)->CurrentChart();
+    const ChartSeries* axis = nullptr;
+    for (const ChartSeries& series : timed.series)
+        if (series.name == QStringLiteral("Measured axis"))
+            axis = &series;
+    QVERIFY(axis && axis->points.size() == 1);
+    QVERIFY(std::fabs(axis->points[0].x() - 0.55) < 1e-12 && std::fabs(axis->points[0].y() - 126.85) < 1e-9);
+    QVERIFY(std::any_of(timed.series.begin(), timed.series.end(), [&](const ChartSeries& series) {
+        return series.name.isEmpty() && series.points.size() == 2 &&
+               std::fabs(series.points[1].y() - series.points[0].y() - 4.0) < 1e-9 &&
+               series.points[0].x() == axis->points[0].x();
+    }));
 }
 
 void LineWindowFitTest::aRefusedFileOrPasteSaysItsLineAndKeepsTheMeasurements()

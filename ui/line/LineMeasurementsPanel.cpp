@@ -99,7 +99,7 @@ TLineMeasurementsPanel::TLineMeasurementsPanel(TLineDocument& document, std::fun
                                 },
                                 this),
                             LinePart::FitUncertaintyJob);
-    openButton_ = Named(new QPushButton(QStringLiteral("&Open CSV…"), this), LinePart::MeasurementsOpen);
+    openButton_ = Named(new QPushButton(QStringLiteral("Open CSV…"), this), LinePart::MeasurementsOpen);
     openButton_->setToolTip(QStringLiteral("A plant's measured temperatures: z (m) or t (s), temperature, of, sigma"));
     pasteButton_ = Named(new QPushButton(QStringLiteral("Paste"), this), LinePart::MeasurementsPaste);
     pasteButton_->setToolTip(QStringLiteral("Measurements copied as CSV text, header first"));
