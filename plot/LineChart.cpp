@@ -168,6 +168,7 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
                                        ChartColour(ColourIndex(quantity))});
         }
     }
+    AddMeasuredPoints(chart, extras.Measured);
     return chart;
 }
 

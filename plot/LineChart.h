@@ -14,6 +14,7 @@
 #include "line/LineAnswers.h"
 #include "line/LineMarch.h"
 #include "plot/Chart.h"
+#include "plot/MeasuredPoints.h"
 #include "run/LineQuestion.h"
 
 // What the line's chart may show besides the march.
@@ -26,6 +27,8 @@ struct TLineChartExtras {
     // The exact series, (z in m, temperature in C); each drawn dashed in a
     // darker shade of its quantity's colour where it has two points or more.
     TLineCurve ExactAxis, ExactSurface, ExactMean;
+    // A plant's measurements, drawn over the curves.
+    std::vector<TMeasuredPoint> Measured;
 };
 
 // The target, its crossings and the exact curves of a line's answers.

@@ -186,7 +186,15 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
         lines << Text(line);
     if (answers.NoExact)
         lines << QStringLiteral("no exact series: ") + Text(*answers.NoExact);
-    answersText_->setPlainText(lines.join(QLatin1Char('\n')));
+    answerLines_ = lines;
+    ShowUncertainty(uncertaintyLines_);
+}
+
+void TLineAnswersPanel::ShowUncertainty(const QStringList& lines)
+{
+    uncertaintyLines_ = lines;
+    answersText_->setPlainText(
+        (lines.isEmpty() ? answerLines_ : answerLines_ + QStringList{QString()} + lines).join(QLatin1Char('\n')));
 }
 
 void TLineAnswersPanel::ShowStatus(const QString& reason, bool working, bool answered)

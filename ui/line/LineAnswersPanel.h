@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     // A target from elsewhere (the line file's) in the field; none: empty.
     void ShowTarget(const std::optional<TQuantity>& target);
     void Show(const TLineAnswers& answers);
+    // Beneath the answers: their uncertainty from a fit, as run/ words it; empty: none.
+    void ShowUncertainty(const QStringList& lines);
     // reason: why the answers shown are stale, empty when they are not;
     // working: new answers are on their way; answered: there are answers.
     void ShowStatus(const QString& reason, bool working, bool answered);
@@ -69,6 +72,8 @@ private:
     QLabel* statusLabel_;
     QProgressBar* busy_;
     QPlainTextEdit* answersText_;
+    QStringList answerLines_;
+    QStringList uncertaintyLines_;
     // Since new answers were first on their way; ticks while they are.
     QElapsedTimer working_;
     QTimer workingTick_;

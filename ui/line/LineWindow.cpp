@@ -30,6 +30,7 @@
 #include "ui/line/LineChartsPanel.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineInputsPanel.h"
+#include "ui/line/LineMeasurementsPanel.h"
 #include "ui/line/LineSolvePanel.h"
 #include "ui/line/LineSweepPanel.h"
 #include "ui/line/LineWidgets.h"
@@ -181,6 +182,10 @@ void TLineWindow::BuildPanels()
     charts_ = new TLineChartsPanel(central);
     sweep_ = new TLineSweepPanel(*document_, target, this);
     charts_->addTab(sweep_, QStringLiteral("S&weep"));
+    measurements_ = new TLineMeasurementsPanel(
+        *document_, target,
+        [this](const QString& caption, const QString& filter) { return ChooseOpenFile(caption, filter); }, this);
+    charts_->addTab(measurements_, QStringLiteral("F&it to measurements"));
     // The answers may take more room than the chart can spare: the user
     // decides, and what does not fit scrolls rather than lying over the
     // solve's line.
@@ -226,6 +231,18 @@ void TLineWindow::BuildMenus()
         ->setShortcut(QKeySequence::New);
     Named(file->addAction(QStringLiteral("&Open…"), this, [this] { OpenChosen(); }), LinePart::Open)
         ->setShortcut(QKeySequence::Open);
+    Named(file->addAction(QStringLiteral("Open &measurements…"), this,
+                          [this] {
+                              charts_->setCurrentWidget(measurements_);
+                              measurements_->OpenChosen();
+                          }),
+          LinePart::OpenMeasurements);
+    Named(file->addAction(QStringLiteral("&Paste measurements"), this,
+                          [this] {
+                              charts_->setCurrentWidget(measurements_);
+                              measurements_->Paste();
+                          }),
+          LinePart::PasteMeasurements);
     recentMenu_ = Named(file->addMenu(QStringLiteral("Open &Recent")), LinePart::Recent);
     // A menu greyed out never shows, so it is filled whenever its list
     // changes (here or in another window), never only as it opens.
@@ -275,6 +292,10 @@ void TLineWindow::ConnectPanels()
     connect(inputs_, &TLineInputsPanel::AnswersWanted, this, &TLineWindow::ScheduleAnswers);
     connect(zones_, &TLineZonesPanel::UnreadChanged, this, &TLineWindow::ShowStatus);
     connect(answersPanel_, &TLineAnswersPanel::TargetEdited, this, &TLineWindow::ScheduleAnswers);
+    connect(answersPanel_, &TLineAnswersPanel::TargetEdited, measurements_, &TLineMeasurementsPanel::TargetChanged);
+    connect(measurements_, &TLineMeasurementsPanel::PointsChanged, this, &TLineWindow::ShowCharts);
+    connect(measurements_, &TLineMeasurementsPanel::UncertaintyChanged, this,
+            [this] { answersPanel_->ShowUncertainty(measurements_->UncertaintyLines()); });
     answersPanel_->TrackUndo(*document_);
     connect(sweep_, &TLineSweepPanel::ExportRequested, this, &TLineWindow::ExportSweep);
 }
@@ -313,7 +334,10 @@ QString TLineWindow::Path() const { return document_->Path(); }
 
 bool TLineWindow::Modified() const { return document_->Modified(); }
 
-bool TLineWindow::SweepShown() const { return charts_->currentWidget() == sweep_; }
+bool TLineWindow::SweepShown() const
+{
+    return charts_->currentWidget() == sweep_ || charts_->currentWidget() == measurements_;
+}
 
 QUndoStack* TLineWindow::UndoStack() const { return document_->UndoStack(); }
 
@@ -337,6 +361,7 @@ void TLineWindow::ShowReplaced()
     zones_->Forget();
     solve_->Clear();
     sweep_->Clear();
+    measurements_->ShowReplaced();
     ShowLine(true);
     zones_->Refresh(inputs_->Units(), true);
     zones_->SelectFirst();
@@ -354,6 +379,7 @@ void TLineWindow::ShowChange(int zone, bool structure)
     zones_->SelectZone(zone);
     if (structure)
         sweep_->FillKeys(false);
+    measurements_->ShowChange();
     ScheduleAnswers();
 }
 
@@ -419,9 +445,23 @@ void TLineWindow::Present(std::shared_ptr<const TLineAnswers> answers)
         return;
     }
     answers_ = std::move(answers);
-    charts_->Show(answers_);
+    ShowCharts();
     answersPanel_->Show(*answers_);
     ShowStatus();
+}
+
+void TLineWindow::ShowCharts()
+{
+    if (!answers_)
+        return;
+    std::vector<TMeasuredPoint> points = measurements_->Points();
+    if (points.empty()) {
+        charts_->Show(answers_);
+        return;
+    }
+    auto shown = std::make_shared<TLineAnswers>(*answers_);
+    shown->Extras.Measured = std::move(points);
+    charts_->Show(std::move(shown));
 }
 
 void TLineWindow::ShowStatus()
@@ -618,6 +658,7 @@ void TLineWindow::closeEvent(QCloseEvent* event)
     }
     solve_->RequestStop();
     sweep_->RequestStop();
+    measurements_->Cancel();
     event->accept();
 }
 

@@ -34,6 +34,7 @@ class TLineAnswersPanel;
 class TLineChartsPanel;
 class TLineDocument;
 class TLineInputsPanel;
+class TLineMeasurementsPanel;
 class TLineSolvePanel;
 class TLineSweepPanel;
 class TLineZonesPanel;
@@ -93,6 +94,8 @@ public:
     bool StartSweep();
     void CancelSweep();
     void StartSolve();
+    // The measurements' page: the plant's measurements and the fit to them.
+    TLineMeasurementsPanel& Measurements() const { return *measurements_; }
 
     // Replaced by the tests: the questions a user answers in a dialog.
     std::function<TUnsavedChoice(const QString& question)> AskUnsaved;
@@ -130,8 +133,10 @@ private:
     void ExportSweep();
     void UpdateTitle();
     void FillRecentMenu();
-    // The sweep's page is the charts' current one.
+    // The sweep's or the measurements' page is the charts' current one.
     bool SweepShown() const;
+    // The answers in the charts, with the measurements over the line's.
+    void ShowCharts();
     bool WriteLines(const QString& path, const std::vector<std::string>& lines, QString& reason) const;
 
     TLineDocument* document_;
@@ -141,6 +146,7 @@ private:
     TLineSweepPanel* sweep_ = nullptr;
     TLineAnswersPanel* answersPanel_ = nullptr;
     TLineSolvePanel* solve_ = nullptr;
+    TLineMeasurementsPanel* measurements_ = nullptr;
     QWidget* answersArea_ = nullptr; // the answers and the solve, below the charts
     QSplitter* splitter_ = nullptr;
     QMenu* recentMenu_ = nullptr;
