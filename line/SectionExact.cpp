@@ -747,3 +747,16 @@ std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z
     }
     return values;
 }
+
+double CapacityWeightedMean(const TSection& section, const TSectionExactValues& values)
+{
+    Extended sum = 0, total = 0;
+    for (std::size_t k = 0; k < section.Layers.size(); ++k) {
+        const TSectionLayer& layer = section.Layers[k];
+        const Extended weight =
+            Capacity(layer) * (Extended(layer.Outer) - layer.Inner) * (Extended(layer.Outer) + layer.Inner);
+        sum += weight * values.LayerMeans.at(k);
+        total += weight;
+    }
+    return Store(sum / total);
+}

@@ -168,3 +168,7 @@ private:
 // nearer the zone's start is tried, and those come back unsettled. Once
 // exact is cancelled the rows not yet summed are unsettled.
 std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z, TSectionExact& exact);
+
+// The mean the march reports for a section: each layer's mean weighted by its
+// rho c and area (K), where Mean weighs the area alone.
+double CapacityWeightedMean(const TSection& section, const TSectionExactValues& values);
