@@ -3,7 +3,9 @@
 // a solid's where it does not, and a cancel flag honoured.
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,63 @@ TEST(SectionExactAnswers, ACancelledSeriesShowsNothingItDidNotSum)
         EXPECT_FALSE(reply.ExactRows[r].Converged) << r;
     EXPECT_TRUE(reply.ExactCurves.Mean.empty());
     EXPECT_NE(reply.ExactTable.at(3).find("series does not settle"), std::string::npos);
+}
+
+// The PE pipe through four zones of a hundredth of a second each: every
+// zone's end carries a profile that needs thousands of modes, and their
+// overlaps from one zone to the next about a second of quadratures before
+// the series' bound on them stops it (a minute and more without).
+TLine ShortZonedPipe()
+{
+    TLine line = Cable();
+    line.Layers.clear();
+    line.Material = Material(0.4, 950.0, 2000.0);
+    line.Wire.Diameter = Si(0.110, TQuantityKind::Length);
+    line.Wire.Bore = Si(0.080, TQuantityKind::Length);
+    line.Zones = {Zone("water", 0.01, 1000.0, 20.0), Zone("air", 0.01, 10.0, 30.0), Zone("spray", 0.01, 800.0, 18.0),
+                  Zone("tank", 0.01, 1200.0, 18.0)};
+    return line;
+}
+
+TEST(SectionExactAnswers, AFlagSetWhileTheSeriesWorksStopsIt)
+{
+    using namespace std::chrono_literals;
+    const TLine line = ShortZonedPipe();
+    TLineReply reply = AnswerLine(line, TLineQuery{}, '.');
+    ASSERT_FALSE(reply.Failure);
+    std::atomic<bool> cancel{false};
+    std::future<void> running =
+        std::async(std::launch::async, [&] { AddSectionExact(line, ExactQuery().Exact, '.', reply, &cancel); });
+    const bool finishedEarly = running.wait_for(100ms) == std::future_status::ready;
+    cancel = true;
+    EXPECT_EQ(running.wait_for(8s), std::future_status::ready);
+    running.get();
+    EXPECT_FALSE(finishedEarly);
+    EXPECT_FALSE(reply.ExactRows.back().Converged);
+}
+
+// Without the flag the same series comes back within the watchdog, each row
+// either unsettled or within the march's tolerance of it.
+TEST(SectionExactAnswers, TheWorkOfShortZonesIsBounded)
+{
+    using namespace std::chrono_literals;
+    const TLine line = ShortZonedPipe();
+    TLineReply reply = AnswerLine(line, TLineQuery{}, '.');
+    ASSERT_FALSE(reply.Failure);
+    std::future<void> running =
+        std::async(std::launch::async, [&] { AddSectionExact(line, ExactQuery().Exact, '.', reply, nullptr); });
+    ASSERT_EQ(running.wait_for(8s), std::future_status::ready);
+    running.get();
+    ASSERT_EQ(reply.ExactRows.size(), reply.Result.Rows.size());
+    int settled = 0;
+    for (std::size_t r = 1; r < reply.ExactRows.size(); ++r) {
+        if (!reply.ExactRows[r].Converged)
+            continue;
+        ++settled;
+        EXPECT_NEAR(reply.Result.Rows[r].Surface() + Kelvin, reply.ExactRows[r].Surface, line.Solver.Tolerance) << r;
+        EXPECT_NEAR(reply.Result.Rows[r].Mean + Kelvin, reply.ExactRows[r].Mean, line.Solver.Tolerance) << r;
+    }
+    EXPECT_GT(settled, 0);
 }
 
 } // namespace
