@@ -2,6 +2,7 @@
 // at every row and along the chart where it applies, the reason worded as
 // a solid's where it does not, and a cancel flag honoured.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -219,7 +220,8 @@ TEST(SectionExactAnswers, AFlagSetWhileTheSeriesWorksStopsIt)
 }
 
 // Without the flag the same series comes back within the watchdog, each row
-// either unsettled or within the march's tolerance of it.
+// either unsettled or within what the march states of it: its tolerance, or
+// where a finer run would exceed the work, three times its estimate.
 TEST(SectionExactAnswers, TheWorkOfShortZonesIsBounded)
 {
     using namespace std::chrono_literals;
@@ -236,8 +238,12 @@ TEST(SectionExactAnswers, TheWorkOfShortZonesIsBounded)
         if (!reply.ExactRows[r].Converged)
             continue;
         ++settled;
-        EXPECT_NEAR(reply.Result.Rows[r].Surface() + Kelvin, reply.ExactRows[r].Surface, line.Solver.Tolerance) << r;
-        EXPECT_NEAR(reply.Result.Rows[r].Mean + Kelvin, reply.ExactRows[r].Mean, line.Solver.Tolerance) << r;
+        const TLineRow& row = reply.Result.Rows[r];
+        const double stated = reply.Result.Outcome == TLineOutcome::WithinTolerance
+                                  ? line.Solver.Tolerance
+                                  : 3.0 * std::max({row.Error[0], row.Error[1], row.Error[2]});
+        EXPECT_NEAR(row.Surface() + Kelvin, reply.ExactRows[r].Surface, stated) << r;
+        EXPECT_NEAR(row.Mean + Kelvin, reply.ExactRows[r].Mean, stated) << r;
     }
     EXPECT_GT(settled, 0);
 }
