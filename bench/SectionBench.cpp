@@ -1,8 +1,20 @@
 // The accurate march on sections: the PE pipe and the three-layer cable
 // answered to 0.01 K, and each one's reported run alone on the grid its
 // answer chose, for the time per node-step beside BM_LineFibreFinalGrid's.
+// With VORELDA_SECTION_PEER naming what bench/peer/section_peer.py wrote,
+// each answer also counts the peer's time over its own and the largest
+// difference of their zone ends (bench/peer/section_compare.sh).
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -75,19 +87,79 @@ const TLine& CableLine()
     return line;
 }
 
-void Answer(benchmark::State& state, const TLine& line)
+struct TPeerAnswer {
+    double Seconds = 0.0;
+    int Layers = 0;
+    std::vector<std::array<double, 4>> ZoneEnds; // z (m), bore, surface, mean (C)
+};
+
+// The peer's lines for one case: "case NAME seconds S layers N" and one
+// "end NAME z bore surface mean" per zone; nothing without the variable.
+TPeerAnswer ReadPeer(const std::string& name)
+{
+    TPeerAnswer peer;
+    const char* file = std::getenv("VORELDA_SECTION_PEER");
+    if (!file)
+        return peer;
+    std::ifstream in(file);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        std::string key, which, word;
+        fields >> key >> which;
+        if (which != name)
+            continue;
+        if (key == "case")
+            fields >> word >> peer.Seconds >> word >> peer.Layers;
+        if (key == "end") {
+            std::array<double, 4> end{};
+            for (double& value : end)
+                fields >> value;
+            peer.ZoneEnds.push_back(end);
+        }
+    }
+    return peer;
+}
+
+// The peer's time over the answer's, and the largest difference of bore,
+// surface and mean at the zone ends (K), NaN on another radial grid.
+void CountPeer(benchmark::State& state, const std::string& name, const TLineResult& result, double seconds)
+{
+    const TPeerAnswer peer = ReadPeer(name);
+    if (peer.Seconds <= 0.0)
+        return;
+    state.counters["peer / ours"] = peer.Seconds / seconds;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    double largest = 0.0;
+    for (const auto& end : peer.ZoneEnds) {
+        const auto row = std::find_if(result.Rows.begin(), result.Rows.end(),
+                                      [&](const TLineRow& r) { return std::fabs(r.Z - end[0]) < 1e-9; });
+        if (row == result.Rows.end()) {
+            state.counters["peer difference (K)"] = none;
+            return;
+        }
+        largest = std::max({largest, std::fabs(row->Axis() - end[1]), std::fabs(row->Surface() - end[2]),
+                            std::fabs(row->Mean - end[3])});
+    }
+    state.counters["peer difference (K)"] = peer.Layers == result.Layers ? largest : none;
+}
+
+void Answer(benchmark::State& state, const std::string& name, const TLine& line)
 {
     TLineResult result;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         result = MarchLine(line);
         benchmark::DoNotOptimize(result.Rows.back().Mean);
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (result.Outcome != TLineOutcome::WithinTolerance)
         state.SkipWithError("the answer is not within tolerance");
     state.counters["layers"] = result.Layers;
     state.counters["steps"] = static_cast<double>(result.Steps);
     state.counters["marches"] = result.Marches;
     state.counters["largest error"] = result.LargestError;
+    CountPeer(state, name, result, elapsed.count() / static_cast<double>(state.iterations()));
 }
 
 // The steps of each interval of the reported run, counted on its path.
@@ -128,8 +200,8 @@ void FinalGrid(benchmark::State& state, const TLine& line)
         benchmark::Counter(nodeSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_LinePipe(benchmark::State& state) { Answer(state, PipeLine()); }
-void BM_LineCable(benchmark::State& state) { Answer(state, CableLine()); }
+void BM_LinePipe(benchmark::State& state) { Answer(state, "pipe", PipeLine()); }
+void BM_LineCable(benchmark::State& state) { Answer(state, "cable", CableLine()); }
 void BM_LinePipeFinalGrid(benchmark::State& state) { FinalGrid(state, PipeLine()); }
 void BM_LineCableFinalGrid(benchmark::State& state) { FinalGrid(state, CableLine()); }
 

@@ -547,8 +547,11 @@ long double TSectionExact::Overlap(const TSectionModes& from, std::size_t before
     for (std::size_t k = 0; k < section_.Layers.size(); ++k) {
         const TSectionLayer& layer = section_.Layers[k];
         const Extended a = layer.Inner, b = layer.Outer;
-        const Extended fastest = std::max({x.Mu[k], y.Mu[k], Extended(1) / (b - a)});
-        const auto panels = static_cast<long long>(std::ceil((b - a) * fastest));
+        // Twenty points on each four radians of the faster mode: their
+        // product turns by eight at most, where Gauss' error is ~1e-24.
+        const Extended fastest = std::max({x.Mu[k], y.Mu[k], Extended(4) / (b - a)});
+        const auto panels = static_cast<long long>(std::ceil((b - a) * fastest / 4));
+        quadraturePoints_ += 20 * panels;
         const Extended capacity = Capacity(layer);
         const auto integrand = [&](Extended r) { return capacity * r * from.Value(x, k, r) * to.Value(y, k, r); };
         for (long long j = 0; j < panels; ++j)
@@ -585,7 +588,7 @@ bool TSectionExact::EnsureCoefficients(std::size_t zone, int count)
     if (!here.Modes.Find(count, cancel_))
         return false;
     while (here.Coefficients.size() < here.Modes.Modes().size()) {
-        if (Cancelled())
+        if (Cancelled() || quadraturePoints_ > SectionExactMaxQuadraturePoints)
             return false;
         here.Coefficients.push_back(Coefficient(zone, here.Coefficients.size()));
     }
@@ -746,4 +749,17 @@ std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z
         }
     }
     return values;
+}
+
+double CapacityWeightedMean(const TSection& section, const TSectionExactValues& values)
+{
+    Extended sum = 0, total = 0;
+    for (std::size_t k = 0; k < section.Layers.size(); ++k) {
+        const TSectionLayer& layer = section.Layers[k];
+        const Extended weight =
+            Capacity(layer) * (Extended(layer.Outer) - layer.Inner) * (Extended(layer.Outer) + layer.Inner);
+        sum += weight * values.LayerMeans.at(k);
+        total += weight;
+    }
+    return Store(sum / total);
 }

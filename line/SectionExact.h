@@ -23,6 +23,14 @@
 inline constexpr int SectionExactMaxTerms = 3000;
 // What a sum may leave out, K: a tenth of the 1e-9 K its rows promise.
 inline constexpr double SectionExactTolerance = 1e-10;
+// Beyond this many points of the quadratures that overlap two close modes
+// of neighbouring zones, no more coefficients are worked out and the sums
+// that need them are unsettled: each point costs four Bessel functions, and
+// these take about a second here (a line of four zones of 10 ms through a
+// PE pipe took 100 s without), as the solid's projections are bounded.
+// It bites only after a zone so short that the profile leaving it needs
+// thousands of modes.
+inline constexpr long long SectionExactMaxQuadraturePoints = 400000;
 
 struct TSectionExactZone {
     double Length = 0.0;      // m
@@ -161,6 +169,7 @@ private:
     double speed_;
     std::vector<Zone> zones_;
     const std::atomic<bool>* cancel_;
+    mutable long long quadraturePoints_ = 0; // spent so far by Overlap
 };
 
 // The values at each z of a path (m, each within the line), each zone's rows
@@ -168,3 +177,7 @@ private:
 // nearer the zone's start is tried, and those come back unsettled. Once
 // exact is cancelled the rows not yet summed are unsettled.
 std::vector<TSectionExactValues> SectionExactAlongPath(std::span<const double> z, TSectionExact& exact);
+
+// The mean the march reports for a section: each layer's mean weighted by its
+// rho c and area (K), where Mean weighs the area alone.
+double CapacityWeightedMean(const TSection& section, const TSectionExactValues& values);

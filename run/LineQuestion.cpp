@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "run/LineAnswerText.h"
 #include "run/LineSweep.h"
+#include "run/SectionExactAnswers.h"
 
 namespace {
 
@@ -124,14 +125,15 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
         failed.Failure = MarchFailed + std::string(fault.what());
         return failed;
     }
-    reply.NoExact = BeyondConstantConvection(line);
+    const bool section = SectionShape(line).has_value();
+    reply.NoExact = section ? BeyondSectionSeries(line) : BeyondConstantConvection(line);
     const bool exactAsked = query.Exact.Rows || query.Exact.Curves;
     if (exactAsked && reply.NoExact)
         reply.ExactNotShown = "exact series not shown: it holds for constant properties and convection at a "
                               "constant coefficient, and " +
                               *reply.NoExact;
     if (exactAsked && !reply.NoExact && !cancelled())
-        AddExact(line, query.Exact, symbol, reply, cancel);
+        (section ? AddSectionExact : AddExact)(line, query.Exact, symbol, reply, cancel);
     reply.Cancelled = cancelled();
     return reply;
 }
