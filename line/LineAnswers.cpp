@@ -109,8 +109,18 @@ std::vector<TLineZoneEnd> ZoneEndsOf(const TLine& line, const TLineResult& resul
 
 TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, TLineQuantity quantity, double target)
 {
+    return LineCrossing(line, result, NamedOf(quantity), target);
+}
+
+TNamedKey TemperatureOf(const TLineSolveRequest& request)
+{
+    return request.Named ? *request.Named : NamedOf(request.Quantity);
+}
+
+TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, const TNamedKey& named, double target)
+{
     const TLinePath& path = result.Path;
-    const std::vector<double>& values = PathValues(path, quantity);
+    const std::vector<double>& values = NamedPath(path, named);
     if (values.empty())
         return {};
     // The direction is the one from the initial temperature towards the
@@ -130,7 +140,7 @@ TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, TLineQu
 bool ReachesTarget(const TLine& line, const TLineResult& result, const TLineSolveRequest& request,
                    TLineCrossing* crossing)
 {
-    const TLineCrossing found = LineCrossing(line, result, request.Quantity, request.Target);
+    const TLineCrossing found = LineCrossing(line, result, TemperatureOf(request), request.Target);
     if (crossing)
         *crossing = found;
     if (!found.Reached)

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "run/ReheatPeaks.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
 #include "ui/line/LineWidgets.h"
@@ -181,6 +182,8 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
     lines << Text(answers.Accuracy);
     for (const std::string& line : answers.ZoneEnds)
         lines << Text(line);
+    for (const TReheatPeak& peak : AnsweredReheats(answers.Line, answers.Result))
+        lines << Text(ReheatText(answers.Line, peak, LineDecimalSymbol));
     if (answers.NoExact)
         lines << QStringLiteral("no exact series: ") + Text(*answers.NoExact);
     answersText_->setPlainText(lines.join(QLatin1Char('\n')));
