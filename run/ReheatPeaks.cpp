@@ -32,6 +32,17 @@ TVertex ParabolaTop(const std::vector<double>& z, const std::vector<double>& v, 
     return {static_cast<double>(top), static_cast<double>(value)};
 }
 
+// Whether the section as a whole loses heat where step k lies: by its
+// zone's balance (the mean weighted by rho c can rise while a melt
+// crystallises and gives off its heat), else by the mean's fall since low.
+bool Cooling(const TLineResult& result, std::size_t k, std::size_t low)
+{
+    const auto zone = static_cast<std::size_t>(result.Path.Zone[k]);
+    if (zone < result.Zones.size())
+        return result.Zones[zone].Convection + result.Zones[zone].Radiation > 0.0;
+    return result.Path.Mean[k] < result.Path.Mean[low];
+}
+
 void PeaksOf(const TLine& line, const TLineResult& result, const TNamedTemperature& named,
              std::vector<TReheatPeak>& peaks)
 {
@@ -45,7 +56,7 @@ void PeaksOf(const TLine& line, const TLineResult& result, const TNamedTemperatu
     for (std::size_t k = 1; k + 1 < v.size(); ++k) {
         if (v[k] < v[low])
             low = k;
-        if (!(v[k] > v[k - 1] && v[k] >= v[k + 1]) || v[k] - v[low] <= least || !(mean[k] < mean[low]))
+        if (!(v[k] > v[k - 1] && v[k] >= v[k + 1]) || v[k] - v[low] <= least || !Cooling(result, k, low))
             continue;
         // A peak only if it falls by as much again before it rises above it.
         std::size_t after = k + 1;
@@ -54,7 +65,9 @@ void PeaksOf(const TLine& line, const TLineResult& result, const TNamedTemperatu
             lowest = std::min(lowest, v[after++]);
         if (v[k] - lowest <= least)
             continue;
-        const TVertex top = ParabolaTop(path.Z, v, k);
+        // A zone's end is a kink of the path (the surface condition jumps):
+        // no parabola across it.
+        const TVertex top = path.Zone[k - 1] == path.Zone[k + 1] ? ParabolaTop(path.Z, v, k) : TVertex{path.Z[k], v[k]};
         const auto at = std::lower_bound(path.Z.begin(), path.Z.end(), top.Z);
         const auto index = static_cast<std::size_t>(std::distance(path.Z.begin(), at));
         peaks.push_back({named, v[low], top.Value, top.Z, top.Z / line.Wire.Speed.Si,

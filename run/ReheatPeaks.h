@@ -22,8 +22,8 @@ struct TReheatPeak {
 
 // Every interior peak of a named temperature along the path: it rose to it
 // by more than the line's tolerance from the lowest before, and falls after
-// by more than that again, while the section's mean fell over the rise (so
-// that the heat came from inside it, not from the zone). The peak and its
+// by more than that again, in a zone where the section as a whole loses
+// heat (so that the heat came from inside it, not from the zone). The peak and its
 // place from the parabola through the three steps around the highest. In
 // the line's order of named temperatures, each one's peaks along the line.
 std::vector<TReheatPeak> ReheatPeaks(const TLine& line, const TLineResult& result);

@@ -144,14 +144,41 @@ TEST(ReheatPeaks, APreheatedConductorPeaksUnderHotInsulation)
         std::any_of(peaks.begin(), peaks.end(), [](const TReheatPeak& p) { return p.Named.Name == "surface"; }));
 }
 
-// A line heated from outside peaks where its heating zone ends: no re-heat,
-// the heat came from the zone.
+// Quenched again before its peak, the wall peaks where the air ends: the
+// value there, not a parabola across the jump of the surface condition.
+TEST(ReheatPeaks, APeakAtAZonesEndIsTheValueThere)
+{
+    TLine line = Pipe();
+    line.Zones[1].Length = Si(200.0, TQuantityKind::Length);
+    line.Zones.push_back(Zone("second tank", 100.0, 1000.0, 20.0));
+    const TLineResult result = MarchLine(line);
+    const std::vector<TReheatPeak> peaks = ReheatPeaks(line, result);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(peaks[0].Named.Kind, TNamedKind::Surface);
+    EXPECT_EQ(peaks[0].Zone, 1);
+    const TLineRow& end =
+        *std::find_if(result.Rows.begin(), result.Rows.end(), [](const TLineRow& row) { return row.Z == 500.0; });
+    EXPECT_EQ(peaks[0].Z, 500.0);
+    EXPECT_EQ(peaks[0].Peak, end.Surface());
+}
+
+// A line heated in an oven: its surface peaks where the oven ends, a peak
+// the zone drove and no re-heat; its axis, still taking the heat in from
+// the hotter wall around it, peaks later in the air, as a refined run says.
 TEST(ReheatPeaks, APeakTheZoneDroveIsNone)
 {
     TLine line = BaseLine(0.01, {Zone("oven", 60.0, 50.0, 300.0), Zone("air", 300.0, 10.0, 20.0)});
     line.Wire.InitialTemperature = Celsius(20.0);
     const TLineResult result = MarchLine(line);
-    EXPECT_TRUE(ReheatPeaks(line, result).empty());
+    const std::vector<TReheatPeak> peaks = ReheatPeaks(line, result);
+    EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                            [](const TReheatPeak& p) { return p.Named.Kind == TNamedKind::Innermost; }));
+    for (const TReheatPeak& peak : peaks) {
+        SCOPED_TRACE(peak.Named.Name);
+        EXPECT_NE(peak.Named.Kind, TNamedKind::Surface);
+        EXPECT_EQ(peak.Zone, 1);
+        EXPECT_NEAR(peak.Peak, RefinedPeak(line, peak.Named, 60.0, 256, 2000).Value, 0.02);
+    }
 }
 
 } // namespace
