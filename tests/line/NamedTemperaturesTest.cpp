@@ -230,4 +230,23 @@ TEST(NamedTemperatures, TheSolveForAnInterfaceReachesItsTarget)
     EXPECT_GT(std::fabs(mean.Value - solve.Value), 0.01 * solve.Value);
 }
 
+// A layer that enters hotter than the wire passes temperatures above the
+// wire's: a target there is no target beyond reach, one above every start
+// and ambient still is.
+TEST(NamedTemperatures, ALayersOwnStartBoundsWhatItCanReach)
+{
+    TLine line = Cable();
+    line.Layers[2].InitialTemperature = Celsius(250.0);
+    TLineSolveRequest request{TLineUnknown::ZoneLength, 0, TLineQuantity::Mean, 220.0, 0.001};
+    request.Named = *FindNamedTemperature(line, "jacket mean");
+    const TLineSolve solve = SolveLine(line, request);
+    EXPECT_FALSE(solve.Unreachable);
+    EXPECT_TRUE(solve.Outcome == TLineSolveOutcome::Found || solve.Outcome == TLineSolveOutcome::AlwaysReached);
+    request.Target = 260.0;
+    const TLineSolve beyond = SolveLine(line, request);
+    ASSERT_TRUE(beyond.Unreachable);
+    EXPECT_EQ(*beyond.Unreachable, 250.0);
+    EXPECT_EQ(beyond.Runs, 0);
+}
+
 } // namespace
