@@ -45,6 +45,7 @@ struct LineRequest {
     TLine Line;
     std::optional<double> Target;
     TLineQuantity Quantity = TLineQuantity::Mean;
+    std::optional<TNamedKey> Named; // --of, any of the line's
     bool Exact = false;
     std::optional<TLineSolveRequest> Solve;
     std::vector<TLineSweepAxis> Sweeps;
@@ -112,6 +113,7 @@ bool ReadMapping(const std::string& text, const TExportRequest& exports, LineReq
         solve.Unknown = length ? TLineUnknown::ZoneLength : TLineUnknown::Speed;
         solve.Zone = zone.value_or(0);
         solve.Quantity = request.Quantity;
+        solve.Named = request.Named;
         solve.Target = *request.Target;
         request.PerPoint = solve;
     }
@@ -150,14 +152,13 @@ std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, con
     }
     if (parser.isSet("of")) {
         const std::string text = Local(parser.value("of"));
-        bool known = false;
+        const std::optional<TNamedTemperature> named = FindNamedTemperature(request.Line, text);
+        if (!named)
+            return fail("--of " + text + ": expected " + NamedTemperatureChoices(request.Line));
         for (const TLineQuantity quantity : LineQuantities)
-            if (text == LineQuantityName(quantity)) {
+            if (NamedOf(quantity) == *named)
                 request.Quantity = quantity;
-                known = true;
-            }
-        if (!known)
-            return fail("--of " + text + ": expected mean, axis or surface");
+        request.Named = *named;
         if (!request.Target)
             return fail("--of needs --target");
     }
@@ -180,6 +181,7 @@ std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, con
         if (!request.Target)
             return fail("--solve " + text + " needs --target");
         solve.Quantity = request.Quantity;
+        solve.Named = request.Named;
         solve.Target = *request.Target;
         request.Solve = solve;
     }
@@ -216,8 +218,8 @@ std::optional<LineRequest> ReadLineRequest(const QCommandLineParser& parser, con
 
 int PrintLineSweep(const LineRequest& request, const TExportRequest& exports, char symbol)
 {
-    TLineSweepRequest sweep{request.Line,     request.Sweeps, request.Target,
-                            request.Quantity, request.Jobs,   request.PerPoint};
+    TLineSweepRequest sweep{request.Line, request.Sweeps,   request.Target, request.Quantity,
+                            request.Jobs, request.PerPoint, request.Named};
     PrintBareUnits(request);
     const std::size_t total = LineSweepSize(sweep);
     if (total > MaxLineSweepRuns) {
@@ -304,6 +306,8 @@ int PrintLineAnswers(const LineRequest& request, const TExportRequest& exports, 
     for (const std::string& text : reply.Balances)
         say(text);
     for (const std::string& text : reply.CrossingTexts)
+        Print(text);
+    for (const std::string& text : reply.ReheatTexts)
         Print(text);
     if (!reply.ExactNotShown.empty())
         Print(reply.ExactNotShown);

@@ -176,6 +176,20 @@ TAccurateGrid Halved(const TAccurateGrid& grid)
     return halved;
 }
 
+// The named temperatures a row holds beyond axis, surface and mean: a
+// section's interface nodes (inner, outer) and its layers' means.
+std::vector<double> SectionValues(const TLineResult& result, const TLineRow& row)
+{
+    std::vector<double> values;
+    for (const TInterfaceNodes& nodes : result.Interfaces) {
+        values.push_back(row.Nodes[nodes.Inner]);
+        values.push_back(row.Nodes[nodes.Outer]);
+    }
+    values.insert(values.end(), row.LayerMeans.begin(), row.LayerMeans.end());
+    return values;
+}
+
+// Over every named temperature: each is on every grid, so each is compared.
 double LargestDifference(const TLineResult& a, const TLineResult& b, const std::vector<std::size_t>& rows)
 {
     double largest = 0.0;
@@ -184,6 +198,9 @@ double LargestDifference(const TLineResult& a, const TLineResult& b, const std::
         const TLineRow& y = b.Rows[r];
         largest = std::max({largest, std::fabs(x.Axis() - y.Axis()), std::fabs(x.Surface() - y.Surface()),
                             std::fabs(x.Mean - y.Mean)});
+        const std::vector<double> u = SectionValues(a, x), v = SectionValues(b, y);
+        for (std::size_t k = 0; k < u.size(); ++k)
+            largest = std::max(largest, std::fabs(u[k] - v[k]));
     }
     return largest;
 }
@@ -228,6 +245,15 @@ double Estimate(TLineResult& fine, const TLineResult& coarse, const std::vector<
                      FinerError(row.Mean, rough.Mean)};
         for (const double error : row.Error)
             largest = std::max(largest, error);
+        const std::vector<double> finer = SectionValues(fine, row), coarser = SectionValues(coarse, rough);
+        const std::size_t interfaceValues = 2 * fine.Interfaces.size();
+        row.InterfaceErrors.assign(interfaceValues, 0.0);
+        row.LayerMeanErrors.assign(finer.size() - interfaceValues, 0.0);
+        for (std::size_t k = 0; k < finer.size(); ++k) {
+            const double error = FinerError(finer[k], coarser[k]);
+            (k < interfaceValues ? row.InterfaceErrors[k] : row.LayerMeanErrors[k - interfaceValues]) = error;
+            largest = std::max(largest, error);
+        }
     }
     return largest;
 }

@@ -20,10 +20,11 @@ TQuantity& Unknown(TLine& line, const TLineSolveRequest& request)
     return line.Zones[static_cast<std::size_t>(request.Zone)].Length;
 }
 
-// Every temperature of the section stays between the initial temperature
-// and the ambients and surroundings it has met (heat flows only down
-// them): a target beyond the farthest of those, over the zones that count,
-// is never reached. That farthest, else nothing.
+// Every temperature of the section stays between the lowest and the
+// highest of its initial temperatures (a layer's own, where it enters
+// hotter or colder) and the ambients and surroundings it has met, the
+// bore's included (heat flows only down them): a target beyond those, over
+// the zones that count, is never reached. The bound it passes, else nothing.
 std::optional<double> UnreachableLimit(const TLine& line, const TLineSolveRequest& request)
 {
     const double initial = Celsius(line.Wire.InitialTemperature);
@@ -32,19 +33,26 @@ std::optional<double> UnreachableLimit(const TLine& line, const TLineSolveReques
                                     : std::min(line.Zones.size(), static_cast<std::size_t>(request.Zone) + 1);
     if (request.Target == initial || counted == 0)
         return std::nullopt;
-    const bool cooling = request.Target < initial;
-    double farthest = initial;
+    double low = initial, high = initial;
+    auto include = [&](const TQuantity& temperature) {
+        low = std::min(low, Celsius(temperature));
+        high = std::max(high, Celsius(temperature));
+    };
+    for (const TLayer& layer : line.Layers)
+        if (layer.InitialTemperature)
+            include(*layer.InitialTemperature);
+    if (line.BoreSurface)
+        include(line.BoreSurface->AmbientTemperature);
     for (std::size_t k = 0; k < counted; ++k) {
         const TZone& zone = line.Zones[k];
-        const TQuantity& surroundings =
-            zone.SurroundingsTemperature ? *zone.SurroundingsTemperature : zone.AmbientTemperature;
-        for (const TQuantity* temperature : {&zone.AmbientTemperature, &surroundings}) {
-            const double value = Celsius(*temperature);
-            farthest = cooling ? std::min(farthest, value) : std::max(farthest, value);
-        }
+        include(zone.AmbientTemperature);
+        include(zone.SurroundingsTemperature ? *zone.SurroundingsTemperature : zone.AmbientTemperature);
     }
-    const bool beyond = cooling ? request.Target < farthest : request.Target > farthest;
-    return beyond ? std::optional(farthest) : std::nullopt;
+    if (request.Target < low)
+        return low;
+    if (request.Target > high)
+        return high;
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,8 +117,18 @@ std::vector<TLineZoneEnd> ZoneEndsOf(const TLine& line, const TLineResult& resul
 
 TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, TLineQuantity quantity, double target)
 {
+    return LineCrossing(line, result, NamedOf(quantity), target);
+}
+
+TNamedKey TemperatureOf(const TLineSolveRequest& request)
+{
+    return request.Named ? *request.Named : NamedOf(request.Quantity);
+}
+
+TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, const TNamedKey& named, double target)
+{
     const TLinePath& path = result.Path;
-    const std::vector<double>& values = PathValues(path, quantity);
+    const std::vector<double>& values = NamedPath(path, named);
     if (values.empty())
         return {};
     // The direction is the one from the initial temperature towards the
@@ -130,7 +148,7 @@ TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, TLineQu
 bool ReachesTarget(const TLine& line, const TLineResult& result, const TLineSolveRequest& request,
                    TLineCrossing* crossing)
 {
-    const TLineCrossing found = LineCrossing(line, result, request.Quantity, request.Target);
+    const TLineCrossing found = LineCrossing(line, result, TemperatureOf(request), request.Target);
     if (crossing)
         *crossing = found;
     if (!found.Reached)

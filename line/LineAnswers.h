@@ -12,6 +12,7 @@
 
 #include "line/Line.h"
 #include "line/LineMarch.h"
+#include "line/NamedTemperatures.h"
 
 inline constexpr std::array<TLineQuantity, 3> LineQuantities = {TLineQuantity::Mean, TLineQuantity::Axis,
                                                                 TLineQuantity::Surface};
@@ -45,6 +46,7 @@ struct TLineCrossing {
 // The first place along the march's path where quantity reaches target,
 // coming from the initial temperature (at or below a target below it, at or
 // above one above it), interpolated linearly between the path's steps.
+TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, const TNamedKey& named, double target);
 TLineCrossing LineCrossing(const TLine& line, const TLineResult& result, TLineQuantity quantity, double target);
 
 enum class TLineUnknown { Speed, ZoneLength };
@@ -55,7 +57,12 @@ struct TLineSolveRequest {
     TLineQuantity Quantity = TLineQuantity::Mean;
     double Target = 0.0;              // C
     double RelativeTolerance = 0.001; // of the bracket that ends the bisection
+    // Any named temperature of the line in place of Quantity, when given.
+    std::optional<TNamedKey> Named = std::nullopt;
 };
+
+// The temperature a request is about: Named, else Quantity's.
+TNamedKey TemperatureOf(const TLineSolveRequest& request);
 
 enum class TLineSolveOutcome {
     Found,         // Value reaches the target, Other does not, within the tolerance

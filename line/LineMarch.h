@@ -47,6 +47,11 @@ struct TLineRow {
     // The estimated error of axis, surface and mean; zero at z = 0, where the
     // initial temperature is exact; NaN where not estimated (classic scheme).
     std::array<double, 3> Error{};
+    // Alike for a section's other named temperatures: each interface's inner
+    // and outer node (two per interface, TLineResult::Interfaces' order) and
+    // each of LayerMeans; empty where not estimated.
+    std::vector<double> InterfaceErrors{};
+    std::vector<double> LayerMeanErrors{};
     double Axis() const { return Nodes.front(); }
     double Surface() const { return Nodes.back(); }
 };
@@ -65,6 +70,11 @@ struct TLinePath {
     std::vector<double> Axis;
     std::vector<double> Surface;
     std::vector<double> Mean;
+    // A section's: per interface (TLineResult::Interfaces) its inner and
+    // outer node, and per layer its mean, each along every step.
+    std::vector<std::vector<double>> InterfaceInner{};
+    std::vector<std::vector<double>> InterfaceOuter{};
+    std::vector<std::vector<double>> LayerMeans{};
 };
 
 enum class TLineOutcome {

@@ -41,24 +41,54 @@ void Record(const Stepper& stepper, TLineResult& result, double z, int zone)
     result.Rows.push_back(std::move(row));
 }
 
-template <class Stepper>
-void Trace(const Stepper& stepper, TLinePath& path, double z, int zone)
+// A section's interface nodes and layer means at every step, besides the
+// three every line has.
+struct TSectionTrace {
+    std::vector<double> Nodes, LayerMeans; // reused from step to step
+};
+
+void TraceSection(const std::vector<TInterfaceNodes>& interfaces, const std::vector<double>& nodes,
+                  const std::vector<double>& layerMeans, TLinePath& path)
 {
+    path.InterfaceInner.resize(interfaces.size());
+    path.InterfaceOuter.resize(interfaces.size());
+    for (std::size_t k = 0; k < interfaces.size(); ++k) {
+        path.InterfaceInner[k].push_back(nodes[interfaces[k].Inner]);
+        path.InterfaceOuter[k].push_back(nodes[interfaces[k].Outer]);
+    }
+    path.LayerMeans.resize(layerMeans.size());
+    for (std::size_t k = 0; k < layerMeans.size(); ++k)
+        path.LayerMeans[k].push_back(layerMeans[k]);
+}
+
+template <class Stepper>
+void Trace(const Stepper& stepper, TLineResult& result, double z, int zone)
+{
+    TLinePath& path = result.Path;
     path.Z.push_back(z);
     path.Zone.push_back(zone);
     path.Axis.push_back(stepper.Axis());
     path.Surface.push_back(stepper.Surface());
     path.Mean.push_back(stepper.Mean());
+    if constexpr (std::is_same_v<Stepper, TSectionStepper>) {
+        thread_local TSectionTrace trace;
+        stepper.Nodes(trace.Nodes);
+        stepper.LayerMeans(trace.LayerMeans);
+        TraceSection(result.Interfaces, trace.Nodes, trace.LayerMeans, path);
+    }
 }
 
 // The path's entry at a point, from the row just recorded there.
-void TraceRow(TLinePath& path, const TLineRow& row, int zone)
+void TraceRow(TLineResult& result, const TLineRow& row, int zone)
 {
+    TLinePath& path = result.Path;
     path.Z.push_back(row.Z);
     path.Zone.push_back(zone);
     path.Axis.push_back(row.Axis());
     path.Surface.push_back(row.Surface());
     path.Mean.push_back(row.Mean);
+    if (!result.NodeRadii.empty())
+        TraceSection(result.Interfaces, row.Nodes, row.LayerMeans, path);
 }
 
 // At a zone's end: the change of the wire's enthalpy over the zone, and how
@@ -92,7 +122,7 @@ bool StepInterval(Stepper& stepper, TLineResult& result, const TReportPoint& fro
             stepper.Step(true, balance);
         }
         if (kind.KeepPath && k < steps)
-            Trace(stepper, result.Path, from.Z + length * static_cast<double>(k) / static_cast<double>(steps), to.Zone);
+            Trace(stepper, result, from.Z + length * static_cast<double>(k) / static_cast<double>(steps), to.Zone);
     }
     return true;
 }
@@ -117,11 +147,11 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
         for (std::size_t k = 0; k < section.InterfaceInner.size(); ++k)
             result.Interfaces.push_back({section.InterfaceInner[k], section.InterfaceOuter[k]});
         if (kind.KeepPath)
-            Trace(stepper, result.Path, 0.0, 0);
+            Trace(stepper, result, 0.0, 0);
     } else {
         result.Rows.front().Mean = initial;
         if (kind.KeepPath) {
-            Trace(stepper, result.Path, 0.0, 0);
+            Trace(stepper, result, 0.0, 0);
             result.Path.Mean.back() = initial;
         }
     }
@@ -143,7 +173,7 @@ TLineResult Drive(const TLine& line, const std::vector<TReportPoint>& points, co
         }
         Record(stepper, result, to.Z, to.Zone);
         if (kind.KeepPath)
-            TraceRow(result.Path, result.Rows.back(), zone);
+            TraceRow(result, result.Rows.back(), zone);
         const bool zoneEnds = s + 2 == points.size() || points[s + 2].Zone != to.Zone;
         if (zoneEnds)
             CloseBalance(result.Zones[static_cast<std::size_t>(zone)], stepper.Enthalpy(), zoneStartEnthalpy);

@@ -229,22 +229,21 @@ std::optional<TMeasurement> ReadRow(const std::vector<std::string>& fields, cons
     row.Temperature = *temperature;
     if (IndexOf(header, TColumn::Of) >= 0) {
         const std::string& of = fields[static_cast<std::size_t>(IndexOf(header, TColumn::Of))];
-        bool known = false;
-        for (const TMeasuredTemperatureName& name : TemperatureNames)
-            if (of == name.Name) {
-                row.Of = name.Temperature;
-                known = true;
-            }
-        if (!known) {
+        if (of.empty()) {
             std::string names;
             for (std::size_t k = 0; k < TemperatureNames.size(); ++k)
                 names += std::string(k == 0                             ? ""
                                      : k + 1 == TemperatureNames.size() ? " or "
                                                                         : ", ") +
                          TemperatureNames[k].Name;
-            error = "of: \"" + of + "\": expected " + names;
+            error = "of: empty: expected " + names + " or another temperature of the line";
             return std::nullopt;
         }
+        // Any other name is the line's to know: the fit resolves it.
+        row.OfName = of;
+        for (const TMeasuredTemperatureName& name : TemperatureNames)
+            if (of == name.Name)
+                row.Of = name.Temperature;
     }
     hasSigma = IndexOf(header, TColumn::Sigma) >= 0;
     if (hasSigma) {
@@ -276,6 +275,11 @@ const char* MeasuredTemperatureName(TMeasuredTemperature temperature)
         if (name.Temperature == temperature)
             return name.Name;
     return "";
+}
+
+std::string MeasuredNameOf(const TMeasurement& measurement)
+{
+    return measurement.Of == TMeasuredTemperature::Mean ? measurement.OfName : MeasuredTemperatureName(measurement.Of);
 }
 
 TMeasurementReading ReadMeasurementText(std::string_view text)

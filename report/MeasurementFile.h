@@ -8,7 +8,9 @@
 //
 // The place is z along the line (a length unit Units knows) or t (s), the
 // time after entry; the temperature in °C or K; "of" which temperature of
-// the section (mean where the column is absent); sigma the measurement's
+// the section (mean where the column is absent): mean, axis, surface or any
+// other named temperature of the line it is fitted to ("bore",
+// "conductor/insulation"), resolved against that line by the fit; sigma the measurement's
 // standard deviation (a temperature difference), for every row or none.
 // A file is read whole or refused at its first bad line, with the reason.
 
@@ -43,9 +45,17 @@ struct TMeasurement {
     int Line = 0;             // in the file, from 1
     double Place = 0.0;       // m or s, SI, as TMeasurements::Place says
     double Temperature = 0.0; // K
+    // One of the three every line has; Mean for any other name.
     TMeasuredTemperature Of = TMeasuredTemperature::Mean;
     double Sigma = 0.0; // K; 0 where the file gives none
+    // The "of" cell as written, "mean" where the column is absent: the name
+    // the fit resolves against its line (line/NamedTemperatures).
+    std::string OfName = "mean";
 };
+
+// The name the measurement's temperature goes by: Of's where it is axis or
+// surface, else OfName (so that a measurement made with Of alone reads alike).
+std::string MeasuredNameOf(const TMeasurement& measurement);
 
 struct TMeasurements {
     TMeasurementPlace Place = TMeasurementPlace::Position;

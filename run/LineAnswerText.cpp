@@ -50,16 +50,20 @@ std::string Estimate(double value, char symbol)
     return std::isnan(value) ? std::string("-") : SignificantText(value, 2, symbol);
 }
 
-double LargestOf(const TLineRow& row)
+// Over every named temperature of the line.
+double LargestOf(const TLineRow& row, const std::vector<TNamedTemperature>& named)
 {
     if (std::isnan(row.Error[0]))
         return row.Error[0];
-    return std::max({row.Error[0], row.Error[1], row.Error[2]});
+    double largest = 0.0;
+    for (const TNamedTemperature& temperature : named)
+        largest = std::max(largest, NamedError(row, temperature));
+    return largest;
 }
 
-std::string Goal(TLineQuantity quantity, double target, char symbol)
+std::string Goal(const std::string& name, double target, char symbol)
 {
-    return std::string("the ") + LineQuantityName(quantity) + " to reach " + Degrees(target, symbol);
+    return "the " + name + " to reach " + Degrees(target, symbol);
 }
 
 std::string Runs(const TLineSolve& solve)
@@ -110,13 +114,19 @@ std::string QuantityText(const TQuantity& quantity, char symbol)
 
 std::vector<std::string> LineTableLines(const TLine& line, const TLineResult& result, char symbol)
 {
-    const std::vector<std::string> titles = {
-        "z (m)", "zone", "axis (" + Celsius + ")", "surface (" + Celsius + ")", "mean (" + Celsius + ")", "error (K)"};
+    const std::vector<TNamedTemperature> named = NamedTemperatures(line);
+    std::vector<std::string> titles = {"z (m)", "zone"};
+    for (const TNamedTemperature& temperature : named)
+        titles.push_back(temperature.Name + " (" + Celsius + ")");
+    titles.push_back("error (K)");
     std::vector<std::vector<std::string>> cells;
-    for (const TLineRow& row : result.Rows)
-        cells.push_back({Position(row.Z, symbol), line.Zones[static_cast<std::size_t>(row.Zone)].Name,
-                         Temperature(row.Axis(), symbol), Temperature(row.Surface(), symbol),
-                         Temperature(row.Mean, symbol), Estimate(LargestOf(row), symbol)});
+    for (const TLineRow& row : result.Rows) {
+        std::vector<std::string> rowCells{Position(row.Z, symbol), line.Zones[static_cast<std::size_t>(row.Zone)].Name};
+        for (const TNamedTemperature& temperature : named)
+            rowCells.push_back(Temperature(NamedValue(result, row, temperature), symbol));
+        rowCells.push_back(Estimate(LargestOf(row, named), symbol));
+        cells.push_back(std::move(rowCells));
+    }
     return Aligned(titles, cells);
 }
 
@@ -174,13 +184,15 @@ std::string LineAccuracyText(const TLine& line, const TLineResult& result, char 
 std::vector<std::string> ZoneEndLines(const TLine& line, const TLineResult& result, char symbol)
 {
     std::vector<std::string> lines;
+    const std::vector<TNamedTemperature> named = NamedTemperatures(line);
     for (const TLineZoneEnd& end : ZoneEndsOf(line, result)) {
         const TLineRow& row = *end.Row;
         std::string text = "end of " + ZoneText(line, end.Zone) + " at z = " + Figures(end.Z, symbol) +
-                           " m, t = " + Figures(end.Time, symbol) + " s: axis " + Measured(row.Axis(), symbol) +
-                           ", surface " + Measured(row.Surface(), symbol) + ", mean " + Measured(row.Mean, symbol);
+                           " m, t = " + Figures(end.Time, symbol) + " s: ";
+        for (std::size_t k = 0; k < named.size(); ++k)
+            text += (k ? ", " : "") + named[k].Name + " " + Measured(NamedValue(result, row, named[k]), symbol);
         if (!std::isnan(row.Error[0]))
-            text += " (error estimate " + Estimate(LargestOf(row), symbol) + " K)";
+            text += " (error estimate " + Estimate(LargestOf(row, named), symbol) + " K)";
         lines.push_back(text);
     }
     return lines;
@@ -189,17 +201,35 @@ std::vector<std::string> ZoneEndLines(const TLine& line, const TLineResult& resu
 std::string LineCrossingText(const TLine& line, TLineQuantity quantity, double target, const TLineCrossing& crossing,
                              char symbol)
 {
-    const std::string reaches = std::string(LineQuantityName(quantity)) + " reaches " + Degrees(target, symbol);
+    return LineCrossingText(line, NamedOf(quantity), target, crossing, symbol);
+}
+
+std::string LineCrossingText(const TLine& line, const TNamedTemperature& named, double target,
+                             const TLineCrossing& crossing, char symbol)
+{
+    const std::string reaches = named.Name + " reaches " + Degrees(target, symbol);
     if (!crossing.Reached)
-        return std::string(LineQuantityName(quantity)) + " does not reach " + Degrees(target, symbol) +
-               " within the line (" + Figures(ZoneEnds(line).back(), symbol) + " m)";
+        return named.Name + " does not reach " + Degrees(target, symbol) + " within the line (" +
+               Figures(ZoneEnds(line).back(), symbol) + " m)";
     return reaches + " at z = " + Figures(crossing.Z, symbol) + " m, t = " + Figures(crossing.Time, symbol) +
            " s, in " + ZoneText(line, crossing.Zone);
 }
 
+std::string NamedTemperatureChoices(const TLine& line)
+{
+    std::vector<TNamedTemperature> named = NamedTemperatures(line);
+    std::stable_partition(named.begin(), named.end(),
+                          [](const TNamedTemperature& temperature) { return temperature.Kind == TNamedKind::Mean; });
+    std::string text;
+    for (std::size_t k = 0; k < named.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == named.size() ? " or " : ", ") + named[k].Name;
+    return text;
+}
+
 std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, const TLineSolve& solve, char symbol)
 {
-    const std::string goal = Goal(request.Quantity, request.Target, symbol);
+    const std::string name = NameOf(line, TemperatureOf(request));
+    const std::string goal = Goal(name, request.Target, symbol);
     const bool speed = request.Unknown == TLineUnknown::Speed;
     const std::string zone = speed ? std::string() : ZoneText(line, request.Zone);
     const std::string tolerance = SignificantText(line.Solver.Tolerance, 6, symbol);
@@ -219,20 +249,17 @@ std::string LineSolveText(const TLine& line, const TLineSolveRequest& request, c
                " m it does not. Reached at z = " + Figures(solve.Crossing.Z, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::AlwaysReached:
         if (speed)
-            return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
-                   Degrees(request.Target, symbol) + " at every speed tried, up to " + speedText(solve.Value) + "; " +
-                   Runs(solve);
-        return std::string("the ") + LineQuantityName(request.Quantity) + " reaches " +
-               Degrees(request.Target, symbol) + " before the end of " + zone + " at every length tried, down to " +
-               Figure(solve.Value, symbol) + " m: the zones before it already do; " + Runs(solve);
+            return "the " + name + " reaches " + Degrees(request.Target, symbol) + " at every speed tried, up to " +
+                   speedText(solve.Value) + "; " + Runs(solve);
+        return "the " + name + " reaches " + Degrees(request.Target, symbol) + " before the end of " + zone +
+               " at every length tried, down to " + Figure(solve.Value, symbol) +
+               " m: the zones before it already do; " + Runs(solve);
     case TLineSolveOutcome::NeverReached:
         if (speed)
-            return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
-                   Degrees(request.Target, symbol) + " within the line at any speed tried, down to " +
-                   speedText(solve.Value) + "; " + Runs(solve);
-        return std::string("the ") + LineQuantityName(request.Quantity) + " does not reach " +
-               Degrees(request.Target, symbol) + " by the end of " + zone + " at any length tried, up to " +
-               Figure(solve.Value, symbol) + " m; " + Runs(solve);
+            return "the " + name + " does not reach " + Degrees(request.Target, symbol) +
+                   " within the line at any speed tried, down to " + speedText(solve.Value) + "; " + Runs(solve);
+        return "the " + name + " does not reach " + Degrees(request.Target, symbol) + " by the end of " + zone +
+               " at any length tried, up to " + Figure(solve.Value, symbol) + " m; " + Runs(solve);
     case TLineSolveOutcome::MarchFailed:
         // No probe counted: a march raised before any came back, and Value
         // is no speed or length that was marched.
@@ -263,8 +290,12 @@ std::vector<std::size_t> AxisWidths(const TLineSweepRequest& request, char symbo
     return widths;
 }
 
-const std::string SweepTitles[] = {"axis (" + Celsius + ")", "surface (" + Celsius + ")", "mean (" + Celsius + ")",
-                                   "error (K)"};
+// The innermost titled as the line names it: a hollow section's bore.
+std::vector<std::string> SweepTitles(const TLineSweepRequest& request)
+{
+    return {NamedTemperatures(request.Base).front().Name + " (" + Celsius + ")", "surface (" + Celsius + ")",
+            "mean (" + Celsius + ")", "error (K)"};
+}
 
 } // namespace
 
@@ -274,10 +305,10 @@ std::string LineSweepHeader(const TLineSweepRequest& request, char symbol)
     const std::vector<std::size_t> widths = AxisWidths(request, symbol);
     for (std::size_t k = 0; k < request.Axes.size(); ++k)
         text += Right(request.Axes[k].Key, widths[k]) + "  ";
-    for (const std::string& title : SweepTitles)
+    for (const std::string& title : SweepTitles(request))
         text += title + "  ";
     if (request.Target)
-        text += std::string(LineQuantityName(request.Quantity)) + " reaches " + Degrees(*request.Target, symbol) +
+        text += NameOf(request.Base, TemperatureOf(request)) + " reaches " + Degrees(*request.Target, symbol) +
                 " at z (m), zone";
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
@@ -296,8 +327,9 @@ std::string LineSweepLine(const TLineSweepRequest& request, std::size_t index, c
         return text + "refused: " + point.Message;
     const std::string cells[] = {Temperature(point.Axis, symbol), Temperature(point.Surface, symbol),
                                  Temperature(point.Mean, symbol), Estimate(point.LargestError, symbol)};
+    const std::vector<std::string> titles = SweepTitles(request);
     for (std::size_t c = 0; c < std::size(cells); ++c)
-        text += Right(cells[c], Width(SweepTitles[c])) + "  ";
+        text += Right(cells[c], Width(titles[c])) + "  ";
     if (request.Target)
         text += point.Crossing.Reached
                     ? Figures(point.Crossing.Z, symbol) + "  " + ZoneText(request.Base, point.Crossing.Zone)

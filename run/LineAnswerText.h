@@ -34,6 +34,13 @@ std::vector<std::string> ZoneEndLines(const TLine& line, const TLineResult& resu
 std::string LineCrossingText(const TLine& line, TLineQuantity quantity, double target, const TLineCrossing& crossing,
                              char decimalSymbol);
 
+std::string LineCrossingText(const TLine& line, const TNamedTemperature& named, double target,
+                             const TLineCrossing& crossing, char decimalSymbol);
+
+// The names a line's temperatures are asked by, the mean first: "mean, axis
+// or surface".
+std::string NamedTemperatureChoices(const TLine& line);
+
 // The solved speed (rounded down, so that the figure shown still reaches the
 // target) or zone length (rounded up, likewise) as SpeedAsShown and
 // LengthAsShown give them, with the bracket and the runs, or why there is

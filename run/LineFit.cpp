@@ -14,7 +14,9 @@
 #include "line/LineKeys.h"
 #include "line/LineMarch.h"
 #include "line/LineMarchDriver.h"
+#include "line/NamedTemperatures.h"
 #include "platform/NumberText.h"
+#include "run/LineAnswerText.h"
 
 namespace {
 
@@ -151,17 +153,13 @@ TFitPoints FitPoints(const TLine& line, const std::vector<double>& places)
     return points;
 }
 
-double RowTemperature(const TLineRow& row, TMeasuredTemperature of)
+// The named temperature the measurement's "of" gives; Prepare refused the
+// names the line does not have.
+double RowTemperature(const TLine& line, const TLineResult& result, const TLineRow& row,
+                      const TMeasurement& measurement)
 {
-    switch (of) {
-    case TMeasuredTemperature::Axis:
-        return row.Axis();
-    case TMeasuredTemperature::Surface:
-        return row.Surface();
-    case TMeasuredTemperature::Mean:
-        break;
-    }
-    return row.Mean;
+    const std::optional<TNamedTemperature> named = FindNamedTemperature(line, MeasuredNameOf(measurement));
+    return named ? NamedValue(result, row, *named) : row.Mean;
 }
 
 // The line's temperatures at the measurements on the fixed grid, as a
@@ -185,14 +183,16 @@ public:
     // K, at each measurement.
     std::vector<double> Temperatures(const std::vector<double>& free)
     {
-        const TLineResult result = MarchOnGrid(LineAt(free), points_.March.Points, grid_, {}, cancel_);
+        const TLine line = LineAt(free);
+        const TLineResult result = MarchOnGrid(line, points_.March.Points, grid_, {}, cancel_);
         if (result.Outcome == TLineOutcome::Cancelled)
             throw TFitCancelled{};
         AddMarches(1);
         std::vector<double> temperatures;
         for (std::size_t i = 0; i < measurements_.size(); ++i)
-            temperatures.push_back(RowTemperature(result.Rows[points_.At[i]], measurements_[i].Measurement.Of) +
-                                   KelvinAtZeroCelsius);
+            temperatures.push_back(
+                RowTemperature(line, result, result.Rows[points_.At[i]], measurements_[i].Measurement) +
+                KelvinAtZeroCelsius);
         return temperatures;
     }
 
@@ -588,7 +588,8 @@ double ConfirmedDifference(const TLine& fitted, const TFitPoints& points, const 
     for (std::size_t i = 0; i < fit.Measurements.size(); ++i) {
         const auto row = std::find(points.March.Rows.begin(), points.March.Rows.end(), points.At[i]);
         const TLineRow& r = result.Rows[static_cast<std::size_t>(row - points.March.Rows.begin())];
-        const double confirmed = RowTemperature(r, fit.Measurements[i].Measurement.Of) + KelvinAtZeroCelsius;
+        const double confirmed =
+            RowTemperature(fitted, result, r, fit.Measurements[i].Measurement) + KelvinAtZeroCelsius;
         largest = std::max(largest, std::fabs(confirmed - fit.Measurements[i].Fitted));
     }
     return largest;
@@ -630,6 +631,8 @@ std::optional<TProblem> Prepare(const TLine& line, const TMeasurements& measurem
         return TProblem{"--measured needs at least one --fit KEY", 0};
     const double length = TotalLength(line);
     for (const TMeasurement& row : measurements.Rows) {
+        if (!FindNamedTemperature(line, MeasuredNameOf(row)))
+            return TProblem{"of: \"" + MeasuredNameOf(row) + "\": expected " + NamedTemperatureChoices(line), row.Line};
         const double z = measurements.Place == TMeasurementPlace::Time ? row.Place * line.Wire.Speed.Si : row.Place;
         if (z > length * (1.0 + 1e-12))
             return TProblem{"the place lies beyond the line's end at " + SignificantText(length, 6) + " m", row.Line};

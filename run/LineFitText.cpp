@@ -83,7 +83,7 @@ std::vector<std::string> ResidualLines(const TLineFit& fit, char symbol)
     for (const TFittedMeasurement& m : fit.Measurements) {
         const double measured = m.Measurement.Temperature - KelvinAtZeroCelsius;
         lines.push_back("  line " + std::to_string(m.Measurement.Line) + ": z = " + SignificantText(m.Z, 6, symbol) +
-                        " m, " + MeasuredTemperatureName(m.Measurement.Of) + " " + DecimalText(measured, 2, symbol) +
+                        " m, " + MeasuredNameOf(m.Measurement) + " " + DecimalText(measured, 2, symbol) +
                         " \u00B0C, fitted " + DecimalText(m.Fitted - KelvinAtZeroCelsius, 2, symbol) +
                         " \u00B0C: " + SignedText(m.Residual(), symbol));
     }

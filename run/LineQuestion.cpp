@@ -63,9 +63,25 @@ void AddTexts(const TLine& line, const TLineQuery& query, char symbol, TLineRepl
     reply.Balances = ZoneBalanceLines(line, reply.Result, symbol);
     if (!query.Target)
         return;
-    for (const TLineQuantity quantity : LineQuantities)
-        reply.CrossingTexts.push_back(LineCrossingText(line, quantity, *query.Target,
-                                                       reply.Crossings[static_cast<std::size_t>(quantity)], symbol));
+    for (std::size_t k = 0; k < reply.Named.size(); ++k)
+        reply.CrossingTexts.push_back(
+            LineCrossingText(line, reply.Named[k], *query.Target, reply.NamedCrossings[k], symbol));
+}
+
+void AddReheats(const TLine& line, char symbol, TLineReply& reply)
+{
+    reply.Reheats = AnsweredReheats(line, reply.Result);
+    for (const TReheatPeak& peak : reply.Reheats)
+        reply.ReheatTexts.push_back(ReheatText(line, peak, symbol));
+}
+
+// The mean first, as the answers always led with it, then the others from the inside out.
+std::vector<TNamedTemperature> AnswerOrder(const TLine& line)
+{
+    std::vector<TNamedTemperature> named = NamedTemperatures(line);
+    std::stable_partition(named.begin(), named.end(),
+                          [](const TNamedTemperature& temperature) { return temperature.Kind == TNamedKind::Mean; });
+    return named;
 }
 
 // A solve refused before any march: the target lies beyond limit, the
@@ -77,10 +93,9 @@ std::string UnreachableText(const TLine& line, const TLineSolveRequest& request,
     const bool cooling = request.Target < limit;
     const std::string where = speed ? std::string(" within the line at any speed")
                                     : " by the end of " + ZoneText(line, request.Zone) + " at any length";
-    return std::string("the ") + LineQuantityName(request.Quantity) + " cannot reach " +
-           ShortestText(request.Target, symbol) + celsius + where + ": it stays " +
-           (cooling ? "at or above " : "at or below ") + ShortestText(limit, symbol) + celsius + ", the " +
-           (cooling ? "lowest" : "highest") +
+    return "the " + NameOf(line, TemperatureOf(request)) + " cannot reach " + ShortestText(request.Target, symbol) +
+           celsius + where + ": it stays " + (cooling ? "at or above " : "at or below ") + ShortestText(limit, symbol) +
+           celsius + ", the " + (cooling ? "lowest" : "highest") +
            " of its initial temperature and the ambient and surroundings temperatures of the zones" +
            (speed ? "" : " up to it") + "; no march was run";
 }
@@ -115,11 +130,16 @@ TLineReply AnswerLine(const TLine& line, const TLineQuery& query, char symbol, c
             return reply;
         }
         reply.Target = query.Target;
-        if (query.Target)
+        reply.Named = AnswerOrder(line);
+        if (query.Target) {
             for (const TLineQuantity quantity : LineQuantities)
                 reply.Crossings[static_cast<std::size_t>(quantity)] =
                     LineCrossing(line, reply.Result, quantity, *query.Target);
+            for (const TNamedTemperature& named : reply.Named)
+                reply.NamedCrossings.push_back(LineCrossing(line, reply.Result, named, *query.Target));
+        }
         AddTexts(line, query, symbol, reply);
+        AddReheats(line, symbol, reply);
     } catch (const std::exception& fault) {
         TLineReply failed;
         failed.Failure = MarchFailed + std::string(fault.what());

@@ -17,6 +17,8 @@
 #include "line/LineExact.h"
 #include "line/LineKeys.h"
 #include "line/LineMarch.h"
+#include "line/NamedTemperatures.h"
+#include "run/ReheatPeaks.h"
 
 // A curve for the chart: (z in m, temperature in °C), z ascending.
 using TLineCurve = std::vector<std::pair<double, double>>;
@@ -53,8 +55,14 @@ struct TLineReply {
     TLineResult Result;
     std::optional<double> Target;             // °C, as asked
     std::array<TLineCrossing, 3> Crossings{}; // indexed by TLineQuantity, with a target
-    std::vector<TLineExactValues> ExactRows;  // one per row of Result, when asked and where the series applies
-    TLineExactCurves ExactCurves;             // when asked and where the series applies
+    // Every named temperature of the line in the answers' order (the mean
+    // first, then NamedTemperatures' order), and with a target each one's
+    // crossing: the axis, surface and mean's as in Crossings.
+    std::vector<TNamedTemperature> Named;
+    std::vector<TLineCrossing> NamedCrossings;
+    std::vector<TReheatPeak> Reheats;
+    std::vector<TLineExactValues> ExactRows; // one per row of Result, when asked and where the series applies
+    TLineExactCurves ExactCurves;            // when asked and where the series applies
     // Why the exact series does not apply to the line, whether asked or not.
     std::optional<std::string> NoExact;
     // The exact series applies but raised while asked for: why.
@@ -65,7 +73,8 @@ struct TLineReply {
     std::string Accuracy;
     std::vector<std::string> ZoneEnds;
     std::vector<std::string> Balances;
-    std::vector<std::string> CrossingTexts; // mean, axis, surface (LineQuantities), with a target
+    std::vector<std::string> CrossingTexts; // one per Named, with a target
+    std::vector<std::string> ReheatTexts;   // one per Reheats
     // With ExactRows: a heading, then the table beside the march.
     std::vector<std::string> ExactTable;
     // The exact series was asked for and does not apply: "exact series not shown: ...".

@@ -53,7 +53,7 @@ TLineSweepPoint RunPoint(const TLineSweepRequest& request, std::size_t index)
         for (const TLineZoneEnd& end : ZoneEndsOf(line, result))
             point.ZoneEndMeans.push_back(end.Row->Mean);
         if (request.Target)
-            point.Crossing = LineCrossing(line, result, request.Quantity, *request.Target);
+            point.Crossing = LineCrossing(line, result, TemperatureOf(request), *request.Target);
         if (request.Solve)
             point.Solved = SolveLine(line, *request.Solve);
     } catch (const std::exception& error) {
@@ -292,6 +292,11 @@ std::string UnsolvedNote(const TLineSolveRequest& solve, const TLineSweepPoint& 
 
 } // namespace
 
+TNamedKey TemperatureOf(const TLineSweepRequest& request)
+{
+    return request.Named ? *request.Named : NamedOf(request.Quantity);
+}
+
 std::string LineSweepCsvHeader(const TLineSweepRequest& request)
 {
     std::string line;
@@ -300,7 +305,8 @@ std::string LineSweepCsvHeader(const TLineSweepRequest& request)
         line += CsvField(unit.empty() || unit == "1" ? axis.Key : axis.Key + " (" + unit + ")") + ",";
     }
     const std::string celsius = Units::CelsiusText;
-    line += "axis (" + celsius + "),surface (" + celsius + "),mean (" + celsius + "),error (K)";
+    line += CsvField(NamedTemperatures(request.Base).front().Name) + " (" + celsius + "),surface (" + celsius +
+            "),mean (" + celsius + "),error (K)";
     if (request.Target)
         line += ",target z (m),target zone";
     if (request.Solve)
@@ -390,7 +396,7 @@ std::string LineSweepAnswerTitle(const TLineSweepRequest& request, const TLineSw
     case TLineSweepAnswer::ZoneEndMean:
         return "Mean at the end of " + ZoneText(request.Base, mapping.Zone) + " (" + celsius + ")";
     case TLineSweepAnswer::TargetPosition:
-        return "Where the " + std::string(LineQuantityName(request.Quantity)) + " reaches " +
+        return "Where the " + NameOf(request.Base, TemperatureOf(request)) + " reaches " +
                (request.Target ? ShortestText(*request.Target) : std::string("the target")) + " " + celsius + " (m)";
     case TLineSweepAnswer::Solved:
         break;

@@ -51,7 +51,12 @@ struct TLineSweepRequest {
     unsigned Threads = 0; // 0: one per core
     // Solves at each point as well (its target and quantity the request's).
     std::optional<TLineSolveRequest> Solve;
+    // Any named temperature of the line in place of Quantity, when given.
+    std::optional<TNamedKey> Named = std::nullopt;
 };
+
+// The temperature whose crossing a sweep finds: Named, else Quantity's.
+TNamedKey TemperatureOf(const TLineSweepRequest& request);
 
 struct TLineSweepPoint {
     bool Refused = false;
@@ -60,7 +65,7 @@ struct TLineSweepPoint {
     int Layers = 0;
     std::int64_t Steps = 0;
     double LargestError = 0.0; // C; NaN for the classic scheme
-    double Axis = 0.0;         // C, at the line's end
+    double Axis = 0.0;         // C, at the line's end (the innermost: a hollow section's bore)
     double Surface = 0.0;
     double Mean = 0.0;
     TLineCrossing Crossing;           // of the request's quantity, when a target is given

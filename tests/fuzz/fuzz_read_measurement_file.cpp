@@ -2,7 +2,8 @@
 // problem that says what was wrong, placed on a line of the text or on
 // none, or read into measurements every row of which lies on a line of the
 // text, in order, with a place, a temperature above absolute zero and, as
-// the file gives them all or none, a positive sigma.
+// the file gives them all or none, a positive sigma, and a temperature it
+// is of that is named, its name read as written.
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::isfinite(row.Temperature) && row.Temperature > 0.0, "a temperature above absolute zero", bytes);
         Require(measurements.SigmaGiven ? std::isfinite(row.Sigma) && row.Sigma > 0.0 : row.Sigma == 0.0,
                 "every row's sigma or none", bytes);
+        Require(!row.OfName.empty(), "each row names the temperature it is of", bytes);
+        Require(row.Of == TMeasuredTemperature::Mean || MeasuredTemperatureName(row.Of) == row.OfName,
+                "an axis or surface is read as its name", bytes);
     }
     return 0;
 }

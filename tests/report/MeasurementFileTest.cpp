@@ -84,7 +84,8 @@ TEST(MeasurementFile, RefusesABadFileAtItsLineWithTheReason)
         {header + "-1,181.38,mean,0.5\n", "plant.csv:2: z: the position along the line is not negative"},
         {header + "1,,mean,0.5\n", "plant.csv:2: temperature: expected a number, found \"\""},
         {header + "1,-300,mean,0.5\n", "plant.csv:2: temperature: \"-300\" is not above absolute zero"},
-        {header + "1,20,core,0.5\n", "plant.csv:2: of: \"core\": expected mean, axis or surface"},
+        // A name the three do not hold is the fitted line's to know (run/LineFit); an empty one is none.
+        {header + "1,20,,0.5\n", "plant.csv:2: of: empty: expected mean, axis or surface"},
         {header + "1,20,mean,0\n", "plant.csv:2: sigma: a standard deviation is positive, found \"0\""},
         {header + "1,20,mean,nan\n", "plant.csv:2: sigma: expected a number, found \"nan\""},
         {header + "1,20,\"mean\"x,0.5\n", "plant.csv:2: text after a quoted field's closing quote"},

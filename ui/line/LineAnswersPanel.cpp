@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "run/ReheatPeaks.h"
 #include "run/ZoneEndHeatText.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
@@ -182,8 +183,10 @@ void TLineAnswersPanel::Show(const TLineAnswers& answers)
     lines << Text(answers.Accuracy);
     for (const std::string& line : answers.ZoneEnds)
         lines << Text(line);
-    for (const std::string& line : ZoneEndHeatLines(answers.Line, answers.Result, '.'))
+    for (const std::string& line : ZoneEndHeatLines(answers.Line, answers.Result, LineDecimalSymbol))
         lines << Text(line);
+    for (const TReheatPeak& peak : AnsweredReheats(answers.Line, answers.Result))
+        lines << Text(ReheatText(answers.Line, peak, LineDecimalSymbol));
     if (answers.NoExact)
         lines << QStringLiteral("no exact series: ") + Text(*answers.NoExact);
     answerLines_ = lines;

@@ -32,9 +32,6 @@ TLineSolvePanel::TLineSolvePanel(TLineDocument& document, std::function<std::opt
     unknownCombo_->setMinimumContentsLength(14);
     unknownCombo_->setToolTip(QStringLiteral("What to solve for, the rest of the line as it is"));
     quantityCombo_ = Named(new QComboBox(this), LinePart::SolveQuantity);
-    for (const TLineQuantity quantity : LineQuantities)
-        quantityCombo_->addItem(QStringLiteral("for the %1").arg(QString::fromLatin1(LineQuantityName(quantity))),
-                                static_cast<int>(quantity));
     quantityCombo_->setToolTip(QStringLiteral("The temperature that is to reach the target"));
     auto* solveCaption = new QLabel(QStringLiteral("Sol&ve for:"), this);
     solveCaption->setBuddy(unknownCombo_);
@@ -84,6 +81,17 @@ void TLineSolvePanel::ShowLine()
     for (int zone = 0; zone < static_cast<int>(line.Zones.size()); ++zone)
         unknownCombo_->addItem(QStringLiteral("the length of %1").arg(Text(ZoneText(line, zone))));
     unknownCombo_->setCurrentIndex(std::clamp(current, 0, unknownCombo_->count() - 1));
+    // The line's named temperatures, the mean first; the one chosen kept by
+    // its name while the line has it.
+    const QString chosen = quantityCombo_->currentData().toString();
+    const QSignalBlocker quantityBlocker(quantityCombo_);
+    quantityCombo_->clear();
+    std::vector<TNamedTemperature> named = NamedTemperatures(line);
+    std::stable_partition(named.begin(), named.end(),
+                          [](const TNamedTemperature& temperature) { return temperature.Kind == TNamedKind::Mean; });
+    for (const TNamedTemperature& temperature : named)
+        quantityCombo_->addItem(QStringLiteral("for the %1").arg(Text(temperature.Name)), Text(temperature.Name));
+    quantityCombo_->setCurrentIndex(std::max(0, quantityCombo_->findData(chosen)));
 }
 
 void TLineSolvePanel::ForgetSolved()
@@ -119,7 +127,9 @@ void TLineSolvePanel::Start()
     const int unknown = unknownCombo_->currentIndex();
     request.Unknown = unknown <= 0 ? TLineUnknown::Speed : TLineUnknown::ZoneLength;
     request.Zone = std::max(0, unknown - 1);
-    request.Quantity = static_cast<TLineQuantity>(quantityCombo_->currentData().toInt());
+    if (const auto named =
+            FindNamedTemperature(document_.Line(), quantityCombo_->currentData().toString().toStdString()))
+        request.Named = *named;
     request.Target = *target;
     ForgetSolved();
     solveButton_->setEnabled(false);

@@ -25,6 +25,9 @@ foreach(line IN LISTS lines)
   file(MAKE_DIRECTORY ${folder})
   file(COPY ${SOURCE}/docs/lines/fibre.toml ${SOURCE}/docs/lines/steel-rod.toml
             ${SOURCE}/docs/lines/pe-monofilament.toml DESTINATION ${folder})
+  # The sections: a pipe, a cable, a coated fibre.
+  file(GLOB sections ${SOURCE}/docs/lines/*.line.toml)
+  file(COPY ${sections} DESTINATION ${folder})
   execute_process(COMMAND ${CLI} ${arguments} WORKING_DIRECTORY ${folder}
                   OUTPUT_FILE ${folder}/stdout ERROR_FILE ${folder}/stderr RESULT_VARIABLE code)
   file(WRITE ${folder}/exit-code "${code}\n")
@@ -36,6 +39,8 @@ foreach(line IN LISTS lines)
     file(WRITE ${folder}/${stream} "${text}")
   endforeach()
   file(REMOVE ${folder}/fibre.toml ${folder}/steel-rod.toml ${folder}/pe-monofilament.toml)
+  file(GLOB copied ${folder}/*.line.toml)
+  file(REMOVE ${copied})
   file(GLOB produced RELATIVE ${folder} ${folder}/*)
   if(RECORD)
     file(REMOVE_RECURSE ${expected_root}/${name})
