@@ -18,6 +18,7 @@
 #include "run/LineQuestion.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
+#include "ui/line/LineSectionPanel.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowUndo.h"
 
@@ -117,6 +118,10 @@ TLineInputsPanel::TLineInputsPanel(TLineDocument& document, QWidget* parent) : Q
     });
 
     layout->addWidget(BuildWire());
+    section_ = new TLineSectionPanel(document_, this);
+    layout->addWidget(section_);
+    connect(section_, &TLineSectionPanel::UnreadChanged, this, &TLineInputsPanel::UnreadChanged);
+    connect(section_, &TLineSectionPanel::AnswersWanted, this, &TLineInputsPanel::AnswersWanted);
     layout->addWidget(BuildMaterial());
     layout->addWidget(BuildSolver());
     ConnectSolver();
@@ -284,6 +289,7 @@ void TLineInputsPanel::Forget()
     for (auto& field : fields_)
         field->Error.clear();
     toleranceUnread_ = false;
+    section_->Forget();
 }
 
 void TLineInputsPanel::ShowLine(bool units)
@@ -292,6 +298,7 @@ void TLineInputsPanel::ShowLine(bool units)
     ShowFields(units);
     ShowSolver();
     ShowMaterial();
+    section_->ShowLine(units_, units);
     showing_ = false;
 }
 
@@ -449,6 +456,7 @@ void TLineInputsPanel::MarkProblem(const std::optional<TLineProblem>& problem)
         SetWarning(toleranceSign_, tolerance ? Text(problem->Message) : QString());
         MarkEdit(toleranceEdit_, tolerance);
     }
+    section_->MarkProblem(problem);
 }
 
 QString TLineInputsPanel::UnreadReason() const
@@ -458,5 +466,5 @@ QString TLineInputsPanel::UnreadReason() const
             return field->Caption + QStringLiteral(": ") + field->Error;
     if (toleranceUnread_)
         return QString::fromUtf8(ToleranceKey().Caption) + QStringLiteral(": ") + ToleranceUnread();
-    return QString();
+    return section_->UnreadReason();
 }

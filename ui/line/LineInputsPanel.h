@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class TLineDocument;
+class TLineSectionPanel;
 
 class TLineInputsPanel final : public QWidget {
     Q_OBJECT
@@ -86,4 +87,5 @@ private:
     QLineEdit* toleranceEdit_;
     QLabel* toleranceSign_;
     QSpinBox* layersSpin_;
+    TLineSectionPanel* section_;
 };
