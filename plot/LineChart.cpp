@@ -130,10 +130,16 @@ void AddSectionCurves(const TLineResult& result, const std::vector<TSectionLayer
     }
     if (layers.size() < 2)
         return;
-    for (std::size_t k = 0; k < layers.size(); ++k)
+    // Each layer's mean in the mean's colour, darker outwards, so that they
+    // read as one family beside the interfaces.
+    const int mean = ColourIndex(TLineQuantity::Mean);
+    for (std::size_t k = 0; k < layers.size(); ++k) {
         rowCurve(QStringLiteral("Mean of %1").arg(Text(layers[k].Name)), [k](const TLineRow& row) {
             return k < row.LayerMeans.size() ? std::optional(row.LayerMeans[k]) : std::nullopt;
         });
+        series.back().colour = ChartColour(mean).darker(110 + 40 * static_cast<int>(k));
+        series.back().style = Qt::DashDotDotLine;
+    }
 }
 
 } // namespace

@@ -235,6 +235,8 @@ void LineSectionPanelTest::aLayersThicknessIsOneStepUndoneAndRedone()
     QCOMPARE(window->UndoStack()->count(), 1);
     QCOMPARE(window->Line().Layers[1].Thickness->Number, 0.9);
     QVERIFY(std::fabs(window->Line().Wire.Diameter.Si - 0.0070) < 1e-15);
+    // Shown without the sum's last-digit noise, in the layers' unit.
+    QCOMPARE(window->Part(LinePart::Field("wire.diameter"))->text(), QStringLiteral("7 mm"));
     window->UndoStack()->undo();
     QCOMPARE(window->Line().Layers[1].Thickness->Number, 0.7);
     QVERIFY(std::fabs(window->Line().Wire.Diameter.Si - 0.0066) < 1e-15);

@@ -368,8 +368,10 @@ void TLineInputsPanel::ShowMaterial()
             if (layered && field->Row->Table == TLineTable::Material)
                 field->Edit->clear();
         }
-    if (layered)
+    if (layered) {
+        ShowLayeredDiameter();
         return;
+    }
     const int library =
         line.Material.Library.empty() ? 0 : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
     materialCombo_->setCurrentIndex(std::max(library, 0));
@@ -388,6 +390,18 @@ void TLineInputsPanel::ShowMaterial()
                                           .arg(Text(line.Material.Library), QString::fromUtf8(Units::CelsiusText))
                       : field->Help);
     }
+}
+
+void TLineInputsPanel::ShowLayeredDiameter()
+{
+    // The layers' sum in SI carries its roundings (0.00699999999999999 m):
+    // shown in the unit of the innermost layer's end, to nine digits.
+    const TLine& line = document_.Line();
+    const TLayer& inner = line.Layers.front();
+    const TQuantity* end = inner.OuterDiameter ? &*inner.OuterDiameter : inner.Thickness ? &*inner.Thickness : nullptr;
+    for (auto& field : fields_)
+        if (field->Row->Table == TLineTable::Wire && field->Kind == TQuantityKind::Length && end && end->Unit)
+            field->Edit->setText(QuantityFieldText(RoundedIn(line.Wire.Diameter, *end->Unit, 9), field->Kind, units_));
 }
 
 void TLineInputsPanel::FieldEdited(QuantityField& field)

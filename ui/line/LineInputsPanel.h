@@ -71,6 +71,7 @@ private:
     void ShowFields(bool units);
     void ShowSolver();
     void ShowMaterial();
+    void ShowLayeredDiameter();
     void FieldEdited(QuantityField& field);
     void ToleranceEdited();
     void MaterialChosen(int index);

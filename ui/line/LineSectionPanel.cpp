@@ -432,7 +432,13 @@ void TLineSectionPanel::ShowLayerProblem()
                               *LayerColumns()[static_cast<std::size_t>(cell.second)].Key) +
                  QStringLiteral(": ") + unread.Error;
     } else if (problem_ && problem_->Key.starts_with(std::string(TableName(TLineTable::Layer)) + ".")) {
-        reason = Text(problem_->Key + ": " + problem_->Message);
+        // Named as its cell's caption where it is a cell's.
+        reason = Text(problem_->Key);
+        for (std::size_t layer = 0; layer < document_.Line().Layers.size(); ++layer)
+            for (const TLayerColumn& column : LayerColumns())
+                if (DottedKey(*column.Key, PartOf(column, layer)) == problem_->Key)
+                    reason = LayerCaption(layer, *column.Key);
+        reason += QStringLiteral(": ") + Text(problem_->Message);
     }
     if (!reason.isEmpty())
         reason[0] = reason[0].toUpper();
