@@ -142,6 +142,30 @@ void AddSectionCurves(const TLineResult& result, const std::vector<TSectionLayer
     }
 }
 
+// The exact series beside the march's, where it has two points or more.
+void AddExactCurves(const TLineChartExtras& extras, std::vector<ChartSeries>& curves)
+{
+    const struct {
+        TLineQuantity quantity;
+        const std::vector<std::pair<double, double>>& points;
+    } exactCurves[] = {{TLineQuantity::Axis, extras.ExactAxis},
+                       {TLineQuantity::Surface, extras.ExactSurface},
+                       {TLineQuantity::Mean, extras.ExactMean}};
+    for (const auto& [quantity, exact] : exactCurves) {
+        if (exact.size() < 2)
+            continue; // a point alone draws no curve
+        ChartSeries series = Curve(QStringLiteral("Exact %1").arg(QString::fromLatin1(LineQuantityName(quantity))),
+                                   ColourIndex(quantity));
+        // Darker rather than lighter: the exact curves lie on the march's
+        // over most of the line and must still show against the bands.
+        series.colour = ChartColour(ColourIndex(quantity)).darker(150);
+        series.style = Qt::DashDotDotLine;
+        for (const auto& [z, temperature] : exact)
+            series.points.emplace_back(z, temperature);
+        curves.push_back(std::move(series));
+    }
+}
+
 } // namespace
 
 TLineChartExtras LineChartExtras(const TLineReply& reply)
@@ -203,25 +227,7 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
     }
     chart.series.push_back(AmbientSteps(line));
 
-    const struct {
-        TLineQuantity quantity;
-        const std::vector<std::pair<double, double>>& points;
-    } exactCurves[] = {{TLineQuantity::Axis, extras.ExactAxis},
-                       {TLineQuantity::Surface, extras.ExactSurface},
-                       {TLineQuantity::Mean, extras.ExactMean}};
-    for (const auto& [quantity, exact] : exactCurves) {
-        if (exact.size() < 2)
-            continue; // a point alone draws no curve
-        ChartSeries series = Curve(QStringLiteral("Exact %1").arg(QString::fromLatin1(LineQuantityName(quantity))),
-                                   ColourIndex(quantity));
-        // Darker rather than lighter: the exact curves lie on the march's
-        // over most of the line and must still show against the bands.
-        series.colour = ChartColour(ColourIndex(quantity)).darker(150);
-        series.style = Qt::DashDotDotLine;
-        for (const auto& [z, temperature] : exact)
-            series.points.emplace_back(z, temperature);
-        chart.series.push_back(std::move(series));
-    }
+    AddExactCurves(extras, chart.series);
 
     if (extras.Target) {
         const double target = *extras.Target;

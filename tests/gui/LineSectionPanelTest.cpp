@@ -293,7 +293,8 @@ void LineSectionPanelTest::aCellThatDoesNotReadIsRefusedInPlace()
     const int at = Column(column.toLatin1().constData());
     const QString good = table->item(1, at)->text();
     TypeInCell(*window, 1, at, text);
-    QCOMPARE(window->UndoStack()->count(), 0);
+    // The refusal is a step of its own, as in the zone table; the line is untouched.
+    QCOMPARE(window->UndoStack()->count(), 1);
     QCOMPARE(WriteLineText(window->Line(), std::nullopt), before);
     QCOMPARE(table->item(1, at)->text(), text);
     QVERIFY(table->item(1, at)->background().color() != QColor());
@@ -302,8 +303,15 @@ void LineSectionPanelTest::aCellThatDoesNotReadIsRefusedInPlace()
     QVERIFY2(problem->text().startsWith(QStringLiteral("Layer 2 ")), qPrintable(problem->text()));
     const QString status = window->Part(LinePart::Status)->text();
     QVERIFY2(status.contains(reason), qPrintable(status));
+    window->UndoStack()->undo();
+    QCOMPARE(table->item(1, at)->text(), good);
+    QVERIFY(problem->isHidden());
+    window->UndoStack()->redo();
+    QCOMPARE(table->item(1, at)->text(), text);
+    QVERIFY(problem->isVisible());
     TypeInCell(*window, 1, at, good.isEmpty() ? QStringLiteral("1000") : good);
     QVERIFY(problem->isHidden());
+    QCOMPARE(WriteLineText(window->Line(), std::nullopt), before);
     QCOMPARE(table->item(1, at)->background().style(), Qt::NoBrush);
 }
 

@@ -105,6 +105,10 @@ struct TLineSectionPanel::Field {
     {
         Label->setVisible(visible);
         Edit->setVisible(visible);
+        // A hidden field's sign keeps no room, or its row would stay open.
+        QSizePolicy policy = Sign->sizePolicy();
+        policy.setRetainSizeWhenHidden(visible);
+        Sign->setSizePolicy(policy);
         Sign->setVisible(visible && !Warning().isEmpty());
     }
 };
@@ -363,6 +367,11 @@ void TLineSectionPanel::ShowLayers()
                     table_->setItem(row, column, new QTableWidgetItem);
     }
     shownLayers_ = line.Layers.size();
+    // A refused text goes once its cell's value is no longer the one it was typed over.
+    std::erase_if(unread_, [this, rows](const auto& entry) {
+        const auto& [cell, unread] = entry;
+        return cell.first >= rows || LineText(cell.first, cell.second) != unread.Shown;
+    });
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < table_->columnCount(); ++column)
             ShowLayerCell(row, column);
@@ -372,6 +381,17 @@ void TLineSectionPanel::ShowLayers()
     downLayer_->setEnabled(current >= 0 && current + 1 < rows);
     ShowLayerProblem();
     showing_ = wasShowing;
+}
+
+QString TLineSectionPanel::LineText(int row, int column) const
+{
+    const TLine& line = document_.Line();
+    const std::size_t layer = static_cast<std::size_t>(row);
+    const TLayerColumn& described = LayerColumns()[static_cast<std::size_t>(column)];
+    if (described.Key->Form == TKeyForm::Name)
+        return Text(line.Layers[layer].Name);
+    const TQuantity* quantity = QuantityOf(*described.Key, line, PartOf(described, layer));
+    return quantity ? QuantityFieldText(*quantity, described.Key->Kind, units_) : QString();
 }
 
 void TLineSectionPanel::ShowLayerCell(int row, int column)
@@ -402,12 +422,8 @@ void TLineSectionPanel::ShowLayerCell(int row, int column)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         return;
     }
-    if (key.Form == TKeyForm::Name) {
-        text = Text(line.Layers[layer].Name);
-    } else if (const TQuantity* quantity = QuantityOf(key, line, PartOf(described, layer))) {
-        text = QuantityFieldText(*quantity, key.Kind, units_);
-        tabulated = key.PropertyTable.Read && !key.PropertyTable.Read(line, PartOf(described, layer))->Empty();
-    }
+    text = LineText(row, column);
+    tabulated = key.PropertyTable.Read && !key.PropertyTable.Read(line, PartOf(described, layer))->Empty();
     const QString problem = unread != unread_.end() ? unread->second.Error
                             : problem_ && problem_->Key == DottedKey(key, PartOf(described, layer))
                                 ? Text(problem_->Message)
@@ -476,11 +492,26 @@ void TLineSectionPanel::FieldEdited(Field& field)
                      document_.Typing(field.Key));
 }
 
-void TLineSectionPanel::RefuseCell(int row, int column, const QString& text, const QString& error)
+void TLineSectionPanel::SetUnread(int row, int column, const std::optional<Unread>& unread)
 {
-    unread_[{row, column}] = {text, error};
+    if (unread)
+        unread_[{row, column}] = *unread;
+    else
+        unread_.erase({row, column});
     ShowLayers();
     emit UnreadChanged();
+}
+
+void TLineSectionPanel::RefuseCell(int row, int column, const QString& text, const QString& error,
+                                   const std::optional<Unread>& before)
+{
+    // A step of the undo as in the zone table, so that Undo takes the text back off the cell.
+    const Unread refused{text, error, LineText(row, column)};
+    document_.UndoStack()->push(new TUndoStep(
+        QStringLiteral("Type in ") +
+            LayerCaption(static_cast<std::size_t>(row), *LayerColumns()[static_cast<std::size_t>(column)].Key),
+        [this, row, column, before] { SetUnread(row, column, before); },
+        [this, row, column, refused] { SetUnread(row, column, refused); }));
 }
 
 void TLineSectionPanel::CellEdited(int row, int column)
@@ -493,6 +524,9 @@ void TLineSectionPanel::CellEdited(int row, int column)
     const TLineKey& key = *described.Key;
     const QString typed = table_->item(row, column)->text();
     const QString text = typed.trimmed();
+    std::optional<Unread> previous;
+    if (const auto known = unread_.find({row, column}); known != unread_.end())
+        previous = known->second;
     const bool wasUnread = unread_.erase({row, column}) > 0;
     TLine line = now;
     QString what = QStringLiteral("Edit ") + LayerCaption(layer, key);
@@ -501,26 +535,27 @@ void TLineSectionPanel::CellEdited(int row, int column)
     if (key.Form == TKeyForm::Name) {
         const std::string name = text.toStdString();
         if (name.empty())
-            return RefuseCell(row, column, typed, QStringLiteral("a layer needs a name"));
+            return RefuseCell(row, column, typed, QStringLiteral("a layer needs a name"), previous);
         for (std::size_t other = 0; other < now.Layers.size(); ++other)
             if (other != layer && now.Layers[other].Name == name)
-                return RefuseCell(row, column, typed, QStringLiteral("layer %1 is named so").arg(other + 1));
+                return RefuseCell(row, column, typed, QStringLiteral("layer %1 is named so").arg(other + 1), previous);
         unchanged = name == now.Layers[layer].Name;
         line.Layers[layer].Name = name;
         what = QStringLiteral("Rename layer %1").arg(row + 1);
     } else if (text.isEmpty()) {
         if (!key.Quantity.MayBeAbsent || key.Table == TLineTable::Material)
-            return RefuseCell(row, column, typed, QStringLiteral("expected a value"));
+            return RefuseCell(row, column, typed, QStringLiteral("expected a value"), previous);
         if (EndsLayer(key))
             return RefuseCell(row, column, typed,
                               QStringLiteral("expected a value: a layer ends at its outer diameter or after its "
-                                             "thickness"));
+                                             "thickness"),
+                              previous);
         unchanged = before == nullptr;
         key.Quantity.Clear(line, PartOf(described, layer));
     } else {
         const TFieldReading reading = ReadQuantityField(text, key.Kind);
         if (!reading.Quantity)
-            return RefuseCell(row, column, typed, Text(reading.Error));
+            return RefuseCell(row, column, typed, Text(reading.Error), previous);
         unchanged = before && SameQuantity(*before, *reading.Quantity);
         *QuantityOf(key, line, PartOf(described, layer)) = *reading.Quantity;
         // A layer ends one way only, and a value typed replaces a library's table.

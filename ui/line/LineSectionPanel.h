@@ -75,6 +75,7 @@ private:
     struct Unread {
         QString Text;
         QString Error;
+        QString Shown; // the cell's value as it showed when the text was typed over it
     };
 
     QWidget* BuildBore();
@@ -89,7 +90,10 @@ private:
     void FieldEdited(Field& field);
     void CellEdited(int row, int column);
     void MaterialChosen(int row, int index);
-    void RefuseCell(int row, int column, const QString& text, const QString& error);
+    QString LineText(int row, int column) const;
+    void SetUnread(int row, int column, const std::optional<Unread>& unread);
+    void RefuseCell(int row, int column, const QString& text, const QString& error,
+                    const std::optional<Unread>& before);
     void Change(TLine line, const QString& what);
     int CurrentLayer() const;
 
