@@ -22,6 +22,7 @@
 
 #include "GuiTestSupport.h"
 #include "line/Section.h"
+#include "ui/line/LineDocument.h"
 #include "platform/DecimalSymbol.h"
 #include "plot/LineChart.h"
 #include "report/LineFile.h"
@@ -91,6 +92,8 @@ private slots:
     void init();
     void cleanup();
 
+    void everyKindIsMadeFromEveryExampleAsAWholeLine_data();
+    void everyKindIsMadeFromEveryExampleAsAWholeLine();
     void aPipeIsMadeFromASolidLineAndUndone();
     void theBoreIsGivenEachWayAsTheSameBore();
     void aLayersThicknessIsOneStepUndoneAndRedone();
@@ -155,6 +158,36 @@ QString LineSectionPanelTest::Copy(const char* name)
     QFile::copy(QString::fromStdString(ExampleLinePath(name).string()), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+void LineSectionPanelTest::everyKindIsMadeFromEveryExampleAsAWholeLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    const char* const files[] = {"steel-rod", "pipe-110-sdr11.line", "cable.line", "coated-fibre.line"};
+    const char* const kinds[] = {"solid", "hollow", "layered", "layered, hollow"};
+    for (const char* file : files)
+        for (int kind = 0; kind < 4; ++kind)
+            QTest::addRow("%s made %s", file, kinds[kind]) << QString::fromLatin1(file) << kind;
+}
+
+// Each kind of section from each example line is a line CheckLine takes, of
+// that kind, its outer diameter kept; and back to the kind it was.
+void LineSectionPanelTest::everyKindIsMadeFromEveryExampleAsAWholeLine()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    const TLineFileReading reading = ReadLineFile(ExampleLinePath(file.toStdString()).string());
+    QVERIFY2(reading.Line, reading.Problem.Message.c_str());
+    const TLine& line = *reading.Line;
+    const TLine made = WithSectionKind(line, static_cast<TSectionKind>(kind));
+    QCOMPARE(static_cast<int>(SectionKindOf(made)), kind);
+    const std::optional<TLineProblem> problem = CheckLine(made);
+    QVERIFY2(!problem, problem ? (problem->Key + ": " + problem->Message).c_str() : "");
+    QVERIFY(std::fabs(SectionOfLine(made).OuterRadius() - SectionOfLine(line).OuterRadius()) < 1e-15);
+    const TLine back = WithSectionKind(made, SectionKindOf(line));
+    QCOMPARE(SectionKindOf(back), SectionKindOf(line));
+    QVERIFY(!CheckLine(back));
 }
 
 // A steel rod of 8 mm made a pipe: an SDR 11 pipe by default, whose wall is
@@ -401,6 +434,13 @@ void LineSectionPanelTest::anEditedSectionIsSavedAndReopenedEqual()
         QVERIFY(combo);
         combo->setCurrentIndex(combo->findText(QStringLiteral("HDPE")));
         QCOMPARE(window->Line().Layers[2].Material.Library, std::string("HDPE"));
+    } else if (edit == QStringLiteral("custom")) {
+        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(1, Column("material")));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("custom")));
+        QVERIFY(window->Line().Layers[1].Material.Library.empty());
+        QVERIFY(window->Line().Layers[1].Material.ConductivityTable.Empty());
+        TypeInCell(*window, 1, Column("conductivity"), QStringLiteral("0.3 W/(m K)"));
     } else if (edit == QStringLiteral("wall")) {
         QComboBox* given = window->Part(LinePart::BoreGiven);
         given->setCurrentIndex(given->findText(QStringLiteral("Wall thickness")));
