@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "line/Section.h"
 #include "line/Units.h"
 #include "platform/NumberText.h"
 #include "run/AnswerText.h"
@@ -77,6 +81,91 @@ ChartSeries AmbientSteps(const TLine& line)
     return series;
 }
 
+// The section's layers as the charts name them: a section of one material
+// has its wall; none for a line SectionOf refuses.
+std::vector<TSectionLayer> NamedLayers(const TLine& line)
+{
+    const auto section = SectionOf(line);
+    const auto* made = std::get_if<TSection>(&section);
+    if (!made)
+        return {};
+    std::vector<TSectionLayer> layers = made->Layers;
+    for (TSectionLayer& layer : layers)
+        if (layer.Name.empty())
+            layer.Name = "wall";
+    return layers;
+}
+
+bool Hollow(const std::vector<TSectionLayer>& layers) { return !layers.empty() && layers.front().Inner > 0.0; }
+
+// A hollow or layered section's curves from the rows: each interface (both
+// of its faces where a contact conductance parts them) and, with two layers
+// or more, each layer's mean; their colours after the axis, surface and mean.
+void AddSectionCurves(const TLineResult& result, const std::vector<TSectionLayer>& layers,
+                      std::vector<ChartSeries>& series)
+{
+    int colour = 3;
+    const auto rowCurve = [&result, &series, &colour](const QString& name, auto value) {
+        ChartSeries curve = Curve(name, colour++);
+        for (const TLineRow& row : result.Rows)
+            if (const std::optional<double> temperature = value(row))
+                curve.points.emplace_back(row.Z, *temperature);
+        series.push_back(std::move(curve));
+    };
+    const auto node = [](std::size_t index) {
+        return [index](const TLineRow& row) {
+            return index < row.Nodes.size() ? std::optional(row.Nodes[index]) : std::nullopt;
+        };
+    };
+    for (std::size_t k = 0; k < result.Interfaces.size() && k + 1 < layers.size(); ++k) {
+        const QString inner = Text(layers[k].Name);
+        const QString outer = Text(layers[k + 1].Name);
+        const TInterfaceNodes& nodes = result.Interfaces[k];
+        if (nodes.Inner == nodes.Outer) {
+            rowCurve(QStringLiteral("%1 | %2").arg(inner, outer), node(nodes.Inner));
+        } else {
+            rowCurve(QStringLiteral("%1 | %2, %1's face").arg(inner, outer), node(nodes.Inner));
+            rowCurve(QStringLiteral("%1 | %2, %2's face").arg(inner, outer), node(nodes.Outer));
+        }
+    }
+    if (layers.size() < 2)
+        return;
+    // Each layer's mean in the mean's colour, darker outwards, so that they
+    // read as one family beside the interfaces.
+    const int mean = ColourIndex(TLineQuantity::Mean);
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        rowCurve(QStringLiteral("Mean of %1").arg(Text(layers[k].Name)), [k](const TLineRow& row) {
+            return k < row.LayerMeans.size() ? std::optional(row.LayerMeans[k]) : std::nullopt;
+        });
+        series.back().colour = ChartColour(mean).darker(110 + 40 * static_cast<int>(k));
+        series.back().style = Qt::DashDotDotLine;
+    }
+}
+
+// The exact series beside the march's, where it has two points or more.
+void AddExactCurves(const TLineChartExtras& extras, std::vector<ChartSeries>& curves)
+{
+    const struct {
+        TLineQuantity quantity;
+        const std::vector<std::pair<double, double>>& points;
+    } exactCurves[] = {{TLineQuantity::Axis, extras.ExactAxis},
+                       {TLineQuantity::Surface, extras.ExactSurface},
+                       {TLineQuantity::Mean, extras.ExactMean}};
+    for (const auto& [quantity, exact] : exactCurves) {
+        if (exact.size() < 2)
+            continue; // a point alone draws no curve
+        ChartSeries series = Curve(QStringLiteral("Exact %1").arg(QString::fromLatin1(LineQuantityName(quantity))),
+                                   ColourIndex(quantity));
+        // Darker rather than lighter: the exact curves lie on the march's
+        // over most of the line and must still show against the bands.
+        series.colour = ChartColour(ColourIndex(quantity)).darker(150);
+        series.style = Qt::DashDotDotLine;
+        for (const auto& [z, temperature] : exact)
+            series.points.emplace_back(z, temperature);
+        curves.push_back(std::move(series));
+    }
+}
+
 } // namespace
 
 TLineChartExtras LineChartExtras(const TLineReply& reply)
@@ -130,27 +219,15 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
         }
         chart.series.push_back(std::move(series));
     }
+    if (!result.NodeRadii.empty()) {
+        const std::vector<TSectionLayer> layers = NamedLayers(line);
+        if (Hollow(layers))
+            chart.series[static_cast<std::size_t>(TLineQuantity::Axis)].name = QStringLiteral("Bore");
+        AddSectionCurves(result, layers, chart.series);
+    }
     chart.series.push_back(AmbientSteps(line));
 
-    const struct {
-        TLineQuantity quantity;
-        const std::vector<std::pair<double, double>>& points;
-    } exactCurves[] = {{TLineQuantity::Axis, extras.ExactAxis},
-                       {TLineQuantity::Surface, extras.ExactSurface},
-                       {TLineQuantity::Mean, extras.ExactMean}};
-    for (const auto& [quantity, exact] : exactCurves) {
-        if (exact.size() < 2)
-            continue; // a point alone draws no curve
-        ChartSeries series = Curve(QStringLiteral("Exact %1").arg(QString::fromLatin1(LineQuantityName(quantity))),
-                                   ColourIndex(quantity));
-        // Darker rather than lighter: the exact curves lie on the march's
-        // over most of the line and must still show against the bands.
-        series.colour = ChartColour(ColourIndex(quantity)).darker(150);
-        series.style = Qt::DashDotDotLine;
-        for (const auto& [z, temperature] : exact)
-            series.points.emplace_back(z, temperature);
-        chart.series.push_back(std::move(series));
-    }
+    AddExactCurves(extras, chart.series);
 
     if (extras.Target) {
         const double target = *extras.Target;
@@ -172,7 +249,7 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
     return chart;
 }
 
-Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymbol)
+Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymbol, std::span<const double> nodeRadii)
 {
     Chart chart;
     chart.title = QStringLiteral("Radial profile");
@@ -184,6 +261,16 @@ Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymb
     chart.x.from = 0.0;
     chart.x.to = radius;
     chart.x.exact = radius > 0;
+    const bool section = !nodeRadii.empty() && nodeRadii.size() == row.Nodes.size();
+    if (section) {
+        const std::vector<TSectionLayer> layers = NamedLayers(line);
+        if (Hollow(layers))
+            chart.bands.push_back(
+                {0.0, layers.front().Inner * 1000.0, QStringLiteral("bore"), QColor(0xE0, 0xE0, 0xE0)});
+        for (std::size_t k = 0; k < layers.size(); ++k)
+            chart.bands.push_back({layers[k].Inner * 1000.0, layers[k].Outer * 1000.0, Text(layers[k].Name),
+                                   ChartBandShade(static_cast<int>(k))});
+    }
     if (row.Nodes.empty())
         return chart;
     // The row's own range with room around it: the axis and the surface
@@ -203,7 +290,10 @@ Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymb
     ChartSeries series = Curve(name, 0);
     const int layers = static_cast<int>(row.Nodes.size()) - 1;
     for (std::size_t j = 0; j < row.Nodes.size(); ++j)
-        series.points.emplace_back(layers > 0 ? radius * static_cast<double>(j) / layers : 0.0, row.Nodes[j]);
+        series.points.emplace_back(section      ? nodeRadii[j] * 1000.0
+                                   : layers > 0 ? radius * static_cast<double>(j) / layers
+                                                : 0.0,
+                                   row.Nodes[j]);
     // A circle at every node while they stand apart; the accurate scheme's
     // hundreds of layers would only blot the curve.
     series.markPoints = row.Nodes.size() <= 41;

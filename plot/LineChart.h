@@ -1,12 +1,16 @@
 #pragma once
 // The charts of a line: axis, surface and mean along the line against z in
 // m, each zone a shaded band with its name, its ambient as a step, time
-// along the top; and the radial profile of one row against r in mm.
+// along the top; and the radial profile of one row against r in mm. A
+// hollow or layered section's chart shows the bore in place of the axis,
+// each interface and each layer's mean, and its profile the layers as
+// named bands, the bore's hollow as a band of its own.
 
 #include <QChar>
 
 #include <array>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,5 +41,8 @@ TLineChartExtras LineChartExtras(const TLineReply& reply);
 Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartExtras& extras, QChar decimalSymbol);
 
 // The temperature of every node of row against its radius in mm, on an axis
-// fitted to the row's own range.
-Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymbol);
+// fitted to the row's own range. nodeRadii: the result's NodeRadii (m), for
+// a hollow or layered section; empty for a solid of one material, whose
+// nodes lie at j R / layers.
+Chart LineProfileChart(const TLine& line, const TLineRow& row, QChar decimalSymbol,
+                       std::span<const double> nodeRadii = {});

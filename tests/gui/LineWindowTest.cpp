@@ -1066,14 +1066,15 @@ void LineWindowTest::theTabKeyGoesThroughTheWindowInItsOrder()
         return order;
     };
     QLineEdit* target = window->Part(LinePart::Target);
-    QCOMPARE(walk(target, window->Part(LinePart::ZoneTable)),
-             (QStringList{
-                 QStringLiteral("answers.target"), QStringLiteral("answers.text"), QStringLiteral("solve.unknown"),
-                 QStringLiteral("solve.quantity"), QStringLiteral("solve.start"), QStringLiteral("inputs.units"),
-                 QStringLiteral("wire.diameter"), QStringLiteral("wire.initial_temperature"),
-                 QStringLiteral("wire.speed"), QStringLiteral("inputs.material"), QStringLiteral("material.density"),
-                 QStringLiteral("material.specific_heat"), QStringLiteral("material.conductivity"),
-                 QStringLiteral("inputs.scheme"), QStringLiteral("solver.tolerance"), QStringLiteral("zones.table")}));
+    QCOMPARE(
+        walk(target, window->Part(LinePart::ZoneTable)),
+        (QStringList{QStringLiteral("answers.target"), QStringLiteral("answers.text"), QStringLiteral("solve.unknown"),
+                     QStringLiteral("solve.quantity"), QStringLiteral("solve.start"), QStringLiteral("inputs.units"),
+                     QStringLiteral("wire.diameter"), QStringLiteral("wire.initial_temperature"),
+                     QStringLiteral("wire.speed"), QStringLiteral("section.kind"), QStringLiteral("inputs.material"),
+                     QStringLiteral("material.density"), QStringLiteral("material.specific_heat"),
+                     QStringLiteral("material.conductivity"), QStringLiteral("inputs.scheme"),
+                     QStringLiteral("solver.tolerance"), QStringLiteral("zones.table")}));
     // The zone commands' buttons are their actions' in the panel.
     QAbstractButton* add = nullptr;
     for (QObject* shown : window->Part(LinePart::AddZone)->associatedObjects())

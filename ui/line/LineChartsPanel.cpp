@@ -87,7 +87,8 @@ void TLineChartsPanel::ShowProfile()
     const std::vector<TLineRow>& rows = answers_->Result.Rows;
     const int index = std::clamp(profileSlider_->value(), 0, static_cast<int>(rows.size()) - 1);
     const TLineRow& row = rows[static_cast<std::size_t>(index)];
-    profileView_->SetChart(LineProfileChart(answers_->Line, row, QLatin1Char(LineDecimalSymbol)));
+    profileView_->SetChart(
+        LineProfileChart(answers_->Line, row, QLatin1Char(LineDecimalSymbol), answers_->Result.NodeRadii));
     profileLabel_->setText(QStringLiteral("z = %1 m, %2 (row %3 of %4)")
                                .arg(Text(FiguresText(row.Z, 4)), Text(ZoneText(answers_->Line, row.Zone)))
                                .arg(index + 1)

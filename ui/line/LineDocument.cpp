@@ -6,8 +6,13 @@
 #include <QTemporaryFile>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <variant>
+#include <vector>
+
 #include "platform/MessageSink.h"
 #include "platform/InputFile.h"
+#include "line/Section.h"
 #include "report/LineFile.h"
 #include "report/LineFileEdit.h"
 #include "ui/common/MessageBoxes.h"
@@ -200,4 +205,204 @@ bool SameZones(const TLine& a, const TLine& b)
         if (a.Zones[z].Name != b.Zones[z].Name)
             return false;
     return true;
+}
+
+std::span<const TLineKey* const> BoreKeys()
+{
+    static const std::vector<const TLineKey*> keys = [] {
+        std::vector<const TLineKey*> found;
+        for (const TLineKey& key : LineKeysOf(TLineTable::Wire))
+            if (key.Quantity.MayBeAbsent)
+                found.push_back(&key);
+        return found;
+    }();
+    return keys;
+}
+
+const TLineKey* GivenBoreKey(const TLine& line)
+{
+    for (const TLineKey* key : BoreKeys())
+        if (QuantityOf(*key, line))
+            return key;
+    return nullptr;
+}
+
+namespace {
+
+constexpr double NewPipeSdr = 11.0;
+constexpr double NewBoreCoefficient = 10.0; // W/(m²·K): still air
+constexpr double NewBoreAmbient = 20.0;     // °C
+constexpr int ConvertedDigits = 6;
+
+// The bore key that writes member, found by writing each into a blank line.
+const TLineKey& BoreKeyOf(std::optional<TQuantity> TWire::*member)
+{
+    for (const TLineKey* key : BoreKeys()) {
+        TLine probe;
+        QuantityOf(*key, probe);
+        if ((probe.Wire.*member).has_value())
+            return *key;
+    }
+    return *BoreKeys().front();
+}
+
+void ClearBore(TWire& wire)
+{
+    wire.Bore.reset();
+    wire.WallThickness.reset();
+    wire.Sdr.reset();
+}
+
+// The length si in the unit the wire's diameter is written in.
+TQuantity LengthLikeDiameter(const TLine& line, double si)
+{
+    const TUnit& unit = line.Wire.Diameter.Unit ? *line.Wire.Diameter.Unit : Units::Metre;
+    return RoundedIn(QuantityFromSi(si, TQuantityKind::Length), unit, ConvertedDigits);
+}
+
+// The bore's radius of a section SectionOf makes, else 0.
+double InnerRadius(const TLine& line)
+{
+    const auto section = SectionOf(line);
+    const auto* made = std::get_if<TSection>(&section);
+    return made && !made->Layers.empty() ? made->Layers.front().Inner : 0.0;
+}
+
+std::string NewLayerName(const TLine& line)
+{
+    for (std::size_t number = line.Layers.size() + 1;; ++number) {
+        const std::string name = "layer " + std::to_string(number);
+        if (std::none_of(line.Layers.begin(), line.Layers.end(),
+                         [&name](const TLayer& layer) { return layer.Name == name; }))
+            return name;
+    }
+}
+
+} // namespace
+
+TSectionKind SectionKindOf(const TLine& line)
+{
+    if (!line.Layers.empty())
+        return GivenBoreKey(line) ? TSectionKind::LayeredHollow : TSectionKind::Layered;
+    return GivenBoreKey(line) ? TSectionKind::Hollow : TSectionKind::Solid;
+}
+
+TLine WithSectionKind(const TLine& line, TSectionKind kind)
+{
+    TLine next = line;
+    const double inner = InnerRadius(line);
+    const bool layered = kind == TSectionKind::Layered || kind == TSectionKind::LayeredHollow;
+    const bool hollow = kind == TSectionKind::Hollow || kind == TSectionKind::LayeredHollow;
+    if (!layered && !line.Layers.empty()) {
+        next.Material = line.Layers.front().Material;
+        next.Layers.clear();
+    }
+    if (layered && line.Layers.empty()) {
+        TLayer core;
+        core.Name = hollow ? "wall" : "core";
+        core.Material = line.Material;
+        core.OuterDiameter = line.Wire.Diameter;
+        next.Layers.push_back(std::move(core));
+        // Unused beside layers, and so unset as a file of layers reads.
+        next.Material = {};
+    }
+    ClearBore(next.Wire);
+    if (!hollow) {
+        next.BoreSurface.reset();
+    } else if (inner > 0.0 && layered) {
+        next.Wire.Bore = LengthLikeDiameter(line, 2.0 * inner);
+    } else if (inner > 0.0) {
+        next.Wire = line.Wire;
+    } else if (layered) {
+        // Half the first layer's diameter, the layer keeping its own thickness or end.
+        const auto section = SectionOf(next);
+        const auto* made = std::get_if<TSection>(&section);
+        next.Wire.Bore = LengthLikeDiameter(line, made ? made->Layers.front().Outer : line.Wire.Diameter.Si / 2.0);
+    } else {
+        next.Wire.Sdr = QuantityIn(NewPipeSdr, Units::PureNumber);
+    }
+    if (layered)
+        FitDiameter(next);
+    return next;
+}
+
+TLine WithBoreGivenAs(const TLine& line, const TLineKey& key)
+{
+    TLine next = line;
+    const double inner = InnerRadius(line);
+    const double outer = line.Wire.Diameter.Si / 2.0;
+    ClearBore(next.Wire);
+    TQuantity* given = QuantityOf(key, next);
+    if (&key == &BoreKeyOf(&TWire::Bore))
+        *given = LengthLikeDiameter(line, 2.0 * inner);
+    else if (&key == &BoreKeyOf(&TWire::WallThickness))
+        *given = LengthLikeDiameter(line, outer - inner);
+    else
+        *given = RoundedIn(QuantityFromSi(2.0 * outer / (outer - inner), key.Kind), Units::PureNumber, ConvertedDigits);
+    return next;
+}
+
+TLine WithBoreConvecting(const TLine& line, bool convecting)
+{
+    TLine next = line;
+    if (!convecting)
+        next.BoreSurface.reset();
+    else if (!next.BoreSurface)
+        next.BoreSurface = TBoreSurface{QuantityIn(NewBoreCoefficient, Units::WattPerSquareMetreKelvin),
+                                        QuantityIn(NewBoreAmbient, Units::Celsius)};
+    return next;
+}
+
+TLine WithLayerAdded(const TLine& line, std::size_t after)
+{
+    TLine next = line;
+    const std::size_t at = std::min(after + 1, next.Layers.size());
+    TLayer layer;
+    layer.Name = NewLayerName(line);
+    if (!line.Layers.empty())
+        layer.Material = line.Layers[std::min(after, line.Layers.size() - 1)].Material;
+    else
+        layer.Material = line.Material;
+    layer.Thickness =
+        RoundedIn(QuantityFromSi(line.Wire.Diameter.Si / 10.0, TQuantityKind::Length), Units::Millimetre, 2);
+    // A layer put inside others given by their outer diameters must end inside them too.
+    if (at < next.Layers.size() && next.Layers[at].OuterDiameter) {
+        const auto section = SectionOf(line);
+        if (const auto* made = std::get_if<TSection>(&section); made && at < made->Layers.size()) {
+            const TSectionLayer& outside = made->Layers[at];
+            layer.Thickness = LengthLikeDiameter(line, (outside.Outer - outside.Inner) / 2.0);
+        }
+    }
+    next.Layers.insert(next.Layers.begin() + static_cast<std::ptrdiff_t>(at), std::move(layer));
+    FitDiameter(next);
+    return next;
+}
+
+TLine WithLayerRemoved(const TLine& line, std::size_t layer)
+{
+    TLine next = line;
+    if (layer < next.Layers.size() && next.Layers.size() > 1)
+        next.Layers.erase(next.Layers.begin() + static_cast<std::ptrdiff_t>(layer));
+    FitDiameter(next);
+    return next;
+}
+
+TLine WithLayersSwapped(const TLine& line, std::size_t layer)
+{
+    TLine next = line;
+    if (layer + 1 < next.Layers.size())
+        std::swap(next.Layers[layer], next.Layers[layer + 1]);
+    FitDiameter(next);
+    return next;
+}
+
+void FitDiameter(TLine& line)
+{
+    if (line.Layers.empty())
+        return;
+    TLine unfitted = line;
+    unfitted.Wire.Diameter = {};
+    const auto section = SectionOf(unfitted);
+    if (const auto* made = std::get_if<TSection>(&section))
+        line.Wire.Diameter = QuantityFromSi(2.0 * made->OuterRadius(), TQuantityKind::Length);
 }

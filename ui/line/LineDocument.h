@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "line/Line.h"
@@ -102,3 +103,34 @@ private:
 
 // Whether two lines have the same zones, by name, in the same order.
 bool SameZones(const TLine& a, const TLine& b);
+
+// The section's shapes the window offers: a layered section is hollow by its
+// bore's diameter alone.
+enum class TSectionKind { Solid, Hollow, Layered, LayeredHollow };
+TSectionKind SectionKindOf(const TLine& line);
+
+// The commands on a line's section, each the whole line after it, for
+// TLineDocument::Change. What carries over does: the one material becomes
+// the first layer's and back, the bore stays where the section has room for
+// it (converted to a diameter for a layered one); a new hollow section is
+// an SDR 11 pipe, its bore insulated.
+TLine WithSectionKind(const TLine& line, TSectionKind kind);
+// A hollow section of one material with its bore given by key (one of the
+// wire's optional keys: the bore, the wall or the ratio), the same bore in
+// the wire diameter's unit.
+TLine WithBoreGivenAs(const TLine& line, const TLineKey& key);
+// The bore insulated (none), or convecting at an h of 10 W/(m²·K) to 20 °C.
+TLine WithBoreConvecting(const TLine& line, bool convecting);
+// A layer added after layer (outermost at the end): a tenth of the outer
+// diameter thick, of the material of the layer it follows, named anew.
+TLine WithLayerAdded(const TLine& line, std::size_t after);
+TLine WithLayerRemoved(const TLine& line, std::size_t layer);
+// Layer and the one outside it change places.
+TLine WithLayersSwapped(const TLine& line, std::size_t layer);
+// A layered section's wire diameter made its outermost layer's, in SI as the
+// file's reader makes it; nothing for a section SectionOf refuses.
+void FitDiameter(TLine& line);
+// The wire's optional keys that give a hollow section's bore, in the order
+// of the file; the one the line gives, or nullptr.
+std::span<const TLineKey* const> BoreKeys();
+const TLineKey* GivenBoreKey(const TLine& line);

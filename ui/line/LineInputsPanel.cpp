@@ -18,6 +18,7 @@
 #include "run/LineQuestion.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineParts.h"
+#include "ui/line/LineSectionPanel.h"
 #include "ui/line/LineWidgets.h"
 #include "ui/line/LineWindowUndo.h"
 
@@ -117,6 +118,10 @@ TLineInputsPanel::TLineInputsPanel(TLineDocument& document, QWidget* parent) : Q
     });
 
     layout->addWidget(BuildWire());
+    section_ = new TLineSectionPanel(document_, this);
+    layout->addWidget(section_);
+    connect(section_, &TLineSectionPanel::UnreadChanged, this, &TLineInputsPanel::UnreadChanged);
+    connect(section_, &TLineSectionPanel::AnswersWanted, this, &TLineInputsPanel::AnswersWanted);
     layout->addWidget(BuildMaterial());
     layout->addWidget(BuildSolver());
     ConnectSolver();
@@ -284,6 +289,7 @@ void TLineInputsPanel::Forget()
     for (auto& field : fields_)
         field->Error.clear();
     toleranceUnread_ = false;
+    section_->Forget();
 }
 
 void TLineInputsPanel::ShowLine(bool units)
@@ -292,6 +298,7 @@ void TLineInputsPanel::ShowLine(bool units)
     ShowFields(units);
     ShowSolver();
     ShowMaterial();
+    section_->ShowLine(units_, units);
     showing_ = false;
 }
 
@@ -361,8 +368,10 @@ void TLineInputsPanel::ShowMaterial()
             if (layered && field->Row->Table == TLineTable::Material)
                 field->Edit->clear();
         }
-    if (layered)
+    if (layered) {
+        ShowLayeredDiameter();
         return;
+    }
     const int library =
         line.Material.Library.empty() ? 0 : materialCombo_->findText(Text(line.Material.Library), Qt::MatchFixedString);
     materialCombo_->setCurrentIndex(std::max(library, 0));
@@ -381,6 +390,18 @@ void TLineInputsPanel::ShowMaterial()
                                           .arg(Text(line.Material.Library), QString::fromUtf8(Units::CelsiusText))
                       : field->Help);
     }
+}
+
+void TLineInputsPanel::ShowLayeredDiameter()
+{
+    // The layers' sum in SI carries its roundings (0.00699999999999999 m):
+    // shown in the unit of the innermost layer's end, to nine digits.
+    const TLine& line = document_.Line();
+    const TLayer& inner = line.Layers.front();
+    const TQuantity* end = inner.OuterDiameter ? &*inner.OuterDiameter : inner.Thickness ? &*inner.Thickness : nullptr;
+    for (auto& field : fields_)
+        if (field->Row->Table == TLineTable::Wire && field->Kind == TQuantityKind::Length && end && end->Unit)
+            field->Edit->setText(QuantityFieldText(RoundedIn(line.Wire.Diameter, *end->Unit, 9), field->Kind, units_));
 }
 
 void TLineInputsPanel::FieldEdited(QuantityField& field)
@@ -449,6 +470,7 @@ void TLineInputsPanel::MarkProblem(const std::optional<TLineProblem>& problem)
         SetWarning(toleranceSign_, tolerance ? Text(problem->Message) : QString());
         MarkEdit(toleranceEdit_, tolerance);
     }
+    section_->MarkProblem(problem);
 }
 
 QString TLineInputsPanel::UnreadReason() const
@@ -458,5 +480,5 @@ QString TLineInputsPanel::UnreadReason() const
             return field->Caption + QStringLiteral(": ") + field->Error;
     if (toleranceUnread_)
         return QString::fromUtf8(ToleranceKey().Caption) + QStringLiteral(": ") + ToleranceUnread();
-    return QString();
+    return section_->UnreadReason();
 }

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class TLineDocument;
+class TLineSectionPanel;
 
 class TLineInputsPanel final : public QWidget {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     void ShowFields(bool units);
     void ShowSolver();
     void ShowMaterial();
+    void ShowLayeredDiameter();
     void FieldEdited(QuantityField& field);
     void ToleranceEdited();
     void MaterialChosen(int index);
@@ -86,4 +88,5 @@ private:
     QLineEdit* toleranceEdit_;
     QLabel* toleranceSign_;
     QSpinBox* layersSpin_;
+    TLineSectionPanel* section_;
 };

@@ -34,24 +34,29 @@ namespace {
 // in, not once a point.
 constexpr int ChartIntervalMs = 100;
 
-// Whether a sweep may vary the key on this line (zone: the zone of a zone's
-// key): a quantity, but not the latent heat and its band, nor the accurate
-// scheme's report interval; the air speed where the zone's cross-flow
-// correlation reads it; the classic scheme's own under that scheme.
-bool Sweepable(const TLineKey& key, const TLine& line, const TZone* zone)
+// Whether a sweep may vary the key on this line (part: the zone of a zone's
+// key, the layer of a layer's, MaterialOfLayer of a layer's material's):
+// a quantity the line uses, but not the latent heat and its band, nor the
+// accurate scheme's report interval; the air speed where the zone's
+// cross-flow correlation reads it; the classic scheme's own under that
+// scheme. A layered section's diameter and material are its layers'.
+bool Sweepable(const TLineKey& key, const TLine& line, std::size_t part = 0)
 {
     if (!key.Quantity.Read)
         return false;
+    const bool layered = !line.Layers.empty();
     switch (key.Table) {
     case TLineTable::Wire:
-        return true;
+        if (key.Quantity.MayBeAbsent)
+            return QuantityOf(key, line) != nullptr;
+        return !layered || key.Kind != TQuantityKind::Length;
     case TLineTable::Material:
-        return key.Form == TKeyForm::Property;
+        return key.Form == TKeyForm::Property && (part > 0) == layered;
     case TLineTable::Zone:
-        return key.Form != TKeyForm::CrossFlow || zone->CoefficientModel == TCoefficientModel::CrossFlow;
+        return key.Form != TKeyForm::CrossFlow || line.Zones[part].CoefficientModel == TCoefficientModel::CrossFlow;
     case TLineTable::Bore:
     case TLineTable::Layer:
-        return false; // the window edits no section yet
+        return QuantityOf(key, line, part) != nullptr;
     case TLineTable::Solver:
     case TLineTable::Answers:
         break;
@@ -59,21 +64,34 @@ bool Sweepable(const TLineKey& key, const TLine& line, const TZone* zone)
     return key.ClassicOnly && line.Solver.Scheme == TScheme::Classic;
 }
 
+// The keys of a zone or a layer, by its name.
+template <class Part>
+void AddPartKeys(const TLine& line, const std::vector<Part>& parts, TLineTable table, std::vector<std::string>& keys)
+{
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const std::string prefix = std::string(TableName(table)) + "." + parts[index].Name + ".";
+        for (const TLineKey& key : LineKeysOf(table))
+            if (Sweepable(key, line, index))
+                keys.push_back(prefix + key.Name);
+        if (table == TLineTable::Layer)
+            for (const TLineKey& key : LineKeysOf(TLineTable::Material))
+                if (Sweepable(key, line, MaterialOfLayer(index)))
+                    keys.push_back(prefix + key.Name);
+    }
+}
+
 // The keys a sweep may vary on this line, in the order of the file; a
-// zone's by its name, zone by zone.
+// zone's and a layer's by its name, part by part.
 std::vector<std::string> SweepKeys(const TLine& line)
 {
-    const std::span<const TLineKey> zoneKeys = LineKeysOf(TLineTable::Zone);
     std::vector<std::string> keys;
     for (const TLineKey& key : LineKeys()) {
-        if (key.Table != TLineTable::Zone) {
-            if (Sweepable(key, line, nullptr))
-                keys.push_back(DottedKey(key));
-        } else if (&key == &zoneKeys.front()) {
-            for (const TZone& zone : line.Zones)
-                for (const TLineKey& zoneKey : zoneKeys)
-                    if (Sweepable(zoneKey, line, &zone))
-                        keys.push_back(std::string(TableName(TLineTable::Zone)) + "." + zone.Name + "." + zoneKey.Name);
+        if (key.Table == TLineTable::Zone || key.Table == TLineTable::Layer) {
+            if (&key == &LineKeysOf(key.Table).front())
+                key.Table == TLineTable::Zone ? AddPartKeys(line, line.Zones, key.Table, keys)
+                                              : AddPartKeys(line, line.Layers, key.Table, keys);
+        } else if (Sweepable(key, line)) {
+            keys.push_back(DottedKey(key));
         }
     }
     return keys;
