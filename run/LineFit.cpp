@@ -603,6 +603,19 @@ double TotalLength(const TLine& line)
     return length;
 }
 
+} // namespace
+
+std::optional<TMeasurementProblem> UnknownMeasuredTemperature(const TLine& line, const TMeasurements& measurements)
+{
+    for (const TMeasurement& row : measurements.Rows)
+        if (!FindNamedTemperature(line, MeasuredNameOf(row)))
+            return TMeasurementProblem{row.Line, "of: \"" + MeasuredNameOf(row) + "\": expected " +
+                                                     NamedTemperatureChoices(line)};
+    return std::nullopt;
+}
+
+namespace {
+
 // The fit's values and measurements before it runs, or why it cannot.
 std::optional<TProblem> Prepare(const TLine& line, const TMeasurements& measurements,
                                 const std::vector<std::string>& keys, std::vector<TParameter>& parameters,
@@ -630,9 +643,9 @@ std::optional<TProblem> Prepare(const TLine& line, const TMeasurements& measurem
     if (parameters.empty())
         return TProblem{"--measured needs at least one --fit KEY", 0};
     const double length = TotalLength(line);
+    if (const auto unknown = UnknownMeasuredTemperature(line, measurements))
+        return TProblem{unknown->Message, unknown->Line};
     for (const TMeasurement& row : measurements.Rows) {
-        if (!FindNamedTemperature(line, MeasuredNameOf(row)))
-            return TProblem{"of: \"" + MeasuredNameOf(row) + "\": expected " + NamedTemperatureChoices(line), row.Line};
         const double z = measurements.Place == TMeasurementPlace::Time ? row.Place * line.Wire.Speed.Si : row.Place;
         if (z > length * (1.0 + 1e-12))
             return TProblem{"the place lies beyond the line's end at " + SignificantText(length, 6) + " m", row.Line};

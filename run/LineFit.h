@@ -82,6 +82,12 @@ struct TLineFitReply {
 TLineFitReply FitLine(const TLine& line, const TMeasurements& measurements, const std::vector<std::string>& keys,
                       const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {});
 
+// The first measurement whose "of" names no temperature of the line, as
+// the measurement file's refusals read ("of: ...", its line); nothing when
+// the line has every one. A file read apart from its line (the window
+// keeps its measurements across lines) is checked against the line here.
+std::optional<TMeasurementProblem> UnknownMeasuredTemperature(const TLine& line, const TMeasurements& measurements);
+
 // The fit as the tool prints it: each value, the correlations, χ²/dof, the
 // residuals, the marches. Numbers with the decimal symbol given.
 std::vector<std::string> LineFitLines(const TLineFit& fit, char decimalSymbol);

@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "run/LineFit.h"
 #include "run/LineUncertainty.h"
 #include "ui/common/ChartView.h"
 #include "ui/line/BackgroundJob.h"
@@ -181,6 +182,10 @@ bool TLineMeasurementsPanel::OpenFile(const QString& path)
         Refuse(Text(MeasurementProblemText(Local(name), reading.Problem)));
         return false;
     }
+    if (const auto unknown = UnknownMeasuredTemperature(document_.Line(), *reading.Measurements)) {
+        Refuse(Text(MeasurementProblemText(Local(name), *unknown)));
+        return false;
+    }
     measurements_ = reading.Measurements;
     source_ = name;
     Forget(QString());
@@ -193,6 +198,10 @@ bool TLineMeasurementsPanel::ReadText(const QString& text, const QString& source
     const TMeasurementReading reading = ReadMeasurementText(text.toStdString());
     if (!reading.Measurements) {
         Refuse(Text(MeasurementProblemText(Local(source), reading.Problem)));
+        return false;
+    }
+    if (const auto unknown = UnknownMeasuredTemperature(document_.Line(), *reading.Measurements)) {
+        Refuse(Text(MeasurementProblemText(Local(source), *unknown)));
         return false;
     }
     measurements_ = reading.Measurements;
@@ -275,8 +284,12 @@ bool TLineMeasurementsPanel::StartFit()
     status_->setPalette(QApplication::palette());
     status_->setText(QStringLiteral("Fitting…"));
     job_->Start([this, line = document_.Line(), measurements = *measurements_, keys](const TJobRun& run) {
-        TLineFitReply reply = FitLine(line, measurements, keys);
-        run.Deliver([this, reply = std::move(reply), line] { Finish(reply, line); });
+        const auto progress = [this, &run](int marches) {
+            run.Deliver([this, marches] { status_->setText(QStringLiteral("Fitting… %1 marches").arg(marches)); });
+        };
+        TLineFitReply reply = FitLine(line, measurements, keys, &run.StopFlag(), progress);
+        if (!reply.Cancelled)
+            run.Deliver([this, reply = std::move(reply), line] { Finish(reply, line); });
     });
     return true;
 }
@@ -285,7 +298,7 @@ void TLineMeasurementsPanel::Cancel()
 {
     if (!running_)
         return;
-    // The fit cannot be stopped inside; what it finds is dropped.
+    // Stops the march under way; nothing the fit found is delivered.
     job_->Abandon();
     SetRunning(false);
     status_->setText(QStringLiteral("Fit cancelled"));
