@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "line/NamedTemperatures.h"
 #include "line/Section.h"
 #include "line/Units.h"
 #include "platform/NumberText.h"
@@ -98,47 +99,36 @@ std::vector<TSectionLayer> NamedLayers(const TLine& line)
 
 bool Hollow(const std::vector<TSectionLayer>& layers) { return !layers.empty() && layers.front().Inner > 0.0; }
 
-// A hollow or layered section's curves from the rows: each interface (both
-// of its faces where a contact conductance parts them) and, with two layers
-// or more, each layer's mean; their colours after the axis, surface and mean.
-void AddSectionCurves(const TLineResult& result, const std::vector<TSectionLayer>& layers,
-                      std::vector<ChartSeries>& series)
+// A hollow or layered section's curves: each named temperature beyond the
+// innermost, the surface and the mean (each interface, both of its sides
+// where a contact conductance parts them, and each layer's mean), under the
+// names the answers give them, from every kept step of the path; their
+// colours after the axis, surface and mean.
+void AddSectionCurves(const TLine& line, const TLineResult& result, std::vector<ChartSeries>& series)
 {
     int colour = 3;
-    const auto rowCurve = [&result, &series, &colour](const QString& name, auto value) {
-        ChartSeries curve = Curve(name, colour++);
-        for (const TLineRow& row : result.Rows)
-            if (const std::optional<double> temperature = value(row))
-                curve.points.emplace_back(row.Z, *temperature);
-        series.push_back(std::move(curve));
-    };
-    const auto node = [](std::size_t index) {
-        return [index](const TLineRow& row) {
-            return index < row.Nodes.size() ? std::optional(row.Nodes[index]) : std::nullopt;
-        };
-    };
-    for (std::size_t k = 0; k < result.Interfaces.size() && k + 1 < layers.size(); ++k) {
-        const QString inner = Text(layers[k].Name);
-        const QString outer = Text(layers[k + 1].Name);
-        const TInterfaceNodes& nodes = result.Interfaces[k];
-        if (nodes.Inner == nodes.Outer) {
-            rowCurve(QStringLiteral("%1 | %2").arg(inner, outer), node(nodes.Inner));
-        } else {
-            rowCurve(QStringLiteral("%1 | %2, %1's face").arg(inner, outer), node(nodes.Inner));
-            rowCurve(QStringLiteral("%1 | %2, %2's face").arg(inner, outer), node(nodes.Outer));
-        }
-    }
-    if (layers.size() < 2)
-        return;
-    // Each layer's mean in the mean's colour, darker outwards, so that they
-    // read as one family beside the interfaces.
+    std::size_t layerMeans = 0;
     const int mean = ColourIndex(TLineQuantity::Mean);
-    for (std::size_t k = 0; k < layers.size(); ++k) {
-        rowCurve(QStringLiteral("Mean of %1").arg(Text(layers[k].Name)), [k](const TLineRow& row) {
-            return k < row.LayerMeans.size() ? std::optional(row.LayerMeans[k]) : std::nullopt;
-        });
-        series.back().colour = ChartColour(mean).darker(110 + 40 * static_cast<int>(k));
-        series.back().style = Qt::DashDotDotLine;
+    for (const TNamedTemperature& named : NamedTemperatures(line)) {
+        if (named.Kind == TNamedKind::Innermost || named.Kind == TNamedKind::Surface || named.Kind == TNamedKind::Mean)
+            continue;
+        const bool layerMean = named.Kind == TNamedKind::LayerMean;
+        ChartSeries curve = Curve(Text(named.Name), layerMean ? mean : colour++);
+        const std::vector<double>& path = NamedPath(result.Path, named);
+        if (!result.Path.Z.empty() && path.size() == result.Path.Z.size()) {
+            for (const std::size_t index : KeptSteps(result.Path, result.Rows))
+                curve.points.emplace_back(result.Path.Z[index], path[index]);
+        } else {
+            for (const TLineRow& row : result.Rows)
+                curve.points.emplace_back(row.Z, NamedValue(result, row, named));
+        }
+        // Each layer's mean in the mean's colour, darker outwards, so that
+        // they read as one family beside the interfaces.
+        if (layerMean) {
+            curve.colour = ChartColour(mean).darker(110 + 40 * static_cast<int>(layerMeans++));
+            curve.style = Qt::DashDotDotLine;
+        }
+        series.push_back(std::move(curve));
     }
 }
 
@@ -223,7 +213,7 @@ Chart LineChart(const TLine& line, const TLineResult& result, const TLineChartEx
         const std::vector<TSectionLayer> layers = NamedLayers(line);
         if (Hollow(layers))
             chart.series[static_cast<std::size_t>(TLineQuantity::Axis)].name = QStringLiteral("Bore");
-        AddSectionCurves(result, layers, chart.series);
+        AddSectionCurves(line, result, chart.series);
     }
     chart.series.push_back(AmbientSteps(line));
 

@@ -575,19 +575,21 @@ void LineSectionPanelTest::theChartAlongTheLineShowsTheBoreAndTheInterfaces()
     QStringList names;
     for (const ChartSeries& series : chart.series)
         names.append(series.name);
-    for (const char* name : {"Axis", "Surface", "Mean", "conductor | insulation, conductor's face",
-                             "conductor | insulation, insulation's face", "insulation | jacket", "Mean of jacket"})
+    // The answers' own names, so that a curve reads as the temperature --of takes.
+    for (const char* name : {"Axis", "Surface", "Mean", "conductor/insulation (conductor side)",
+                             "conductor/insulation (insulation side)", "insulation/jacket", "jacket mean"})
         QVERIFY2(names.contains(QString::fromUtf8(name)), qPrintable(names.join(QStringLiteral("; "))));
     // The interface's curve passes through the rows' own nodes.
     const auto at = std::find_if(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) {
-        return series.name == QLatin1String("insulation | jacket");
+        return series.name == QLatin1String("insulation/jacket");
     });
+    QVERIFY(at != chart.series.end());
     const std::size_t node = cable.Result.Interfaces[1].Inner;
-    QCOMPARE(at->points.size(), cable.Result.Rows.size());
-    for (std::size_t r = 0; r < cable.Result.Rows.size(); ++r) {
-        QCOMPARE(at->points[r].x(), cable.Result.Rows[r].Z);
-        QCOMPARE(at->points[r].y(), cable.Result.Rows[r].Nodes[node]);
-    }
+    QVERIFY(at->points.size() >= cable.Result.Rows.size());
+    for (const TLineRow& row : cable.Result.Rows)
+        QVERIFY2(std::any_of(at->points.begin(), at->points.end(),
+                             [&](const QPointF& point) { return point.x() == row.Z && point.y() == row.Nodes[node]; }),
+                 qPrintable(QString::number(row.Z)));
 }
 
 QTEST_MAIN(LineSectionPanelTest)
