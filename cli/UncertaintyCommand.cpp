@@ -19,6 +19,7 @@
 #include "report/LineFile.h"
 #include "run/AnswerText.h"
 #include "run/InputChecks.h"
+#include "run/LineAnswerText.h"
 #include "run/LineUncertainty.h"
 
 namespace {
@@ -76,14 +77,13 @@ void ReadQuestion(const QCommandLineParser& parser, const TLine& line, char symb
 {
     if (parser.isSet("target"))
         request.Target = TextToReal(Local(parser.value("target")), symbol);
-    TLineQuantity quantity = TLineQuantity::Mean;
-    for (const TLineQuantity candidate : LineQuantities)
-        if (Local(parser.value("of")) == LineQuantityName(candidate))
-            quantity = candidate;
+    const std::optional<TNamedTemperature> named =
+        parser.isSet("of") ? FindNamedTemperature(line, Local(parser.value("of"))) : std::nullopt;
     if (!parser.isSet("solve") || !request.Target)
         return;
     TLineSolveRequest solve;
-    solve.Quantity = quantity;
+    if (named)
+        solve.Named = *named;
     solve.Target = *request.Target;
     const std::string text = Local(parser.value("solve"));
     if (text.rfind("length:", 0) == 0) {
@@ -148,17 +148,12 @@ bool ReadCheckedQuestion(const QCommandLineParser& parser, const TLine& line,
             return false;
         }
     }
-    TLineQuantity quantity = TLineQuantity::Mean;
+    std::optional<TNamedTemperature> named;
     if (parser.isSet("of")) {
         const std::string text = Local(parser.value("of"));
-        bool known = false;
-        for (const TLineQuantity candidate : LineQuantities)
-            if (text == LineQuantityName(candidate)) {
-                quantity = candidate;
-                known = true;
-            }
-        if (!known || !options.Target) {
-            error = known ? "--of needs --target" : "--of " + text + ": expected mean, axis or surface";
+        named = FindNamedTemperature(line, text);
+        if (!named || !options.Target) {
+            error = named ? "--of needs --target" : "--of " + text + ": expected " + NamedTemperatureChoices(line);
             return false;
         }
     }
@@ -182,7 +177,8 @@ bool ReadCheckedQuestion(const QCommandLineParser& parser, const TLine& line,
         error = "--solve " + text + " needs --target";
         return false;
     }
-    solve.Quantity = quantity;
+    if (named)
+        solve.Named = *named;
     solve.Target = *options.Target;
     options.Solve = solve;
     return true;

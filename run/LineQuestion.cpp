@@ -75,15 +75,6 @@ void AddReheats(const TLine& line, char symbol, TLineReply& reply)
         reply.ReheatTexts.push_back(ReheatText(line, peak, symbol));
 }
 
-// The mean first, as the answers always led with it, then the others from the inside out.
-std::vector<TNamedTemperature> AnswerOrder(const TLine& line)
-{
-    std::vector<TNamedTemperature> named = NamedTemperatures(line);
-    std::stable_partition(named.begin(), named.end(),
-                          [](const TNamedTemperature& temperature) { return temperature.Kind == TNamedKind::Mean; });
-    return named;
-}
-
 // A solve refused before any march: the target lies beyond limit, the
 // bound of the temperatures the wire can take in the zones that count.
 std::string UnreachableText(const TLine& line, const TLineSolveRequest& request, double limit, char symbol)
@@ -231,4 +222,12 @@ std::vector<std::string> UnusualValueTexts(const TLine& line, char symbol)
         }
     }
     return texts;
+}
+
+std::vector<TNamedTemperature> AnswerOrder(const TLine& line)
+{
+    std::vector<TNamedTemperature> named = NamedTemperatures(line);
+    std::stable_partition(named.begin(), named.end(),
+                          [](const TNamedTemperature& temperature) { return temperature.Kind == TNamedKind::Mean; });
+    return named;
 }

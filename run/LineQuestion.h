@@ -125,3 +125,8 @@ std::string UnusualValueText(const TLineKey& key, const TQuantity& value, char d
 // Those of every quantity of line, a zone's led by the zone ("zone 2
 // \"trough\": ...").
 std::vector<std::string> UnusualValueTexts(const TLine& line, char decimalSymbol);
+
+// The line's named temperatures in the order the answers give their
+// crossings: the mean first, as they always led with it, then the others
+// from the inside out.
+std::vector<TNamedTemperature> AnswerOrder(const TLine& line);

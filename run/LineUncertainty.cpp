@@ -141,9 +141,9 @@ std::vector<const TLineRow*> ZoneEndRows(const TLine& line, const TLineResult& r
     return rows;
 }
 
-double PathValueAt(const TLinePath& path, TLineQuantity quantity, double z)
+double PathValueAt(const TLinePath& path, const TNamedKey& named, double z)
 {
-    const std::vector<double>& values = PathValues(path, quantity);
+    const std::vector<double>& values = NamedPath(path, named);
     const auto after = std::lower_bound(path.Z.begin(), path.Z.end(), z);
     if (after == path.Z.end())
         return values.back();
@@ -160,13 +160,13 @@ double PathValueAt(const TLinePath& path, TLineQuantity quantity, double z)
 // step, but its derivative against an input only to first (the error
 // changes with the crossing's place within the step), a few per cent on
 // the grid of an answer. NaN where the march does not reach the target.
-double SmoothCrossing(const TLine& line, const TLineResult& result, TLineQuantity quantity, double target)
+double SmoothCrossing(const TLine& line, const TLineResult& result, const TNamedKey& named, double target)
 {
-    const TLineCrossing crossing = LineCrossing(line, result, quantity, target);
+    const TLineCrossing crossing = LineCrossing(line, result, named, target);
     if (!crossing.Reached)
         return NotAvailable;
     const TLinePath& path = result.Path;
-    const std::vector<double>& values = PathValues(path, quantity);
+    const std::vector<double>& values = NamedPath(path, named);
     const auto at = std::lower_bound(path.Z.begin(), path.Z.end(), crossing.Z);
     if (at == path.Z.begin() || at == path.Z.end())
         return crossing.Z;
@@ -217,9 +217,9 @@ std::vector<double> MarchedAnswers(const TLine& line, const TLineResult& result,
     std::vector<double> values;
     for (const TUncertainAnswer& answer : answers) {
         if (answer.Kind == TUncertainAnswerKind::ZoneEnd) {
-            values.push_back(ValueOf(*ends[static_cast<std::size_t>(answer.Zone)], answer.Quantity));
+            values.push_back(NamedValue(result, *ends[static_cast<std::size_t>(answer.Zone)], answer.Named));
         } else if (answer.Kind == TUncertainAnswerKind::Crossing) {
-            values.push_back(SmoothCrossing(line, result, answer.Quantity, *target));
+            values.push_back(SmoothCrossing(line, result, answer.Named, *target));
         }
     }
     return values;
@@ -247,11 +247,11 @@ TLine WithSolved(const TLine& line, const TLineSolveRequest& request, double val
 double SolvedMiss(const TSolvedCondition& condition, const TLine& line, const std::atomic<bool>* cancel = nullptr)
 {
     const TLineResult result = MarchFixed(line, condition.Line, condition.Fixed, cancel);
-    const TLineQuantity quantity = condition.Request.Quantity;
+    const TNamedKey named = TemperatureOf(condition.Request);
     if (condition.Request.Unknown == TLineUnknown::Speed)
-        return PathValueAt(result.Path, quantity, condition.Z) - condition.Request.Target;
+        return PathValueAt(result.Path, named, condition.Z) - condition.Request.Target;
     const auto zone = static_cast<std::size_t>(condition.Request.Zone);
-    return ValueOf(*ZoneEndRows(line, result)[zone], quantity) - condition.Request.Target;
+    return NamedValue(result, *ZoneEndRows(line, result)[zone], named) - condition.Request.Target;
 }
 
 // The lines either side of input i, its step, and whether each side is
@@ -308,22 +308,32 @@ std::vector<TUncertainAnswer> AnswersOf(const TLine& line, const TLineResult& re
 {
     std::vector<TUncertainAnswer> answers;
     const std::vector<const TLineRow*> ends = ZoneEndRows(line, result);
+    // Every named temperature at each zone's end, in the order the section
+    // lists them (a solid's axis, surface and mean); the crossings in the
+    // order the answers print them, the mean first.
+    const std::vector<TNamedTemperature> named = NamedTemperatures(line);
     for (std::size_t zone = 0; zone < ends.size(); ++zone)
-        for (const TLineQuantity quantity : {TLineQuantity::Axis, TLineQuantity::Surface, TLineQuantity::Mean})
+        for (const TNamedTemperature& temperature : named)
             answers.push_back({TUncertainAnswerKind::ZoneEnd,
                                static_cast<int>(zone),
-                               quantity,
-                               ValueOf(*ends[zone], quantity),
+                               temperature,
+                               NamedValue(result, *ends[zone], temperature),
                                0.0,
                                {},
                                0.0,
                                {}});
     if (request.Target)
-        for (const TLineQuantity quantity : LineQuantities) {
-            const TLineCrossing crossing = LineCrossing(line, result, quantity, *request.Target);
+        for (const TNamedTemperature& temperature : AnswerOrder(line)) {
+            const TLineCrossing crossing = LineCrossing(line, result, temperature, *request.Target);
             if (crossing.Reached)
-                answers.push_back(
-                    {TUncertainAnswerKind::Crossing, crossing.Zone, quantity, crossing.Z, crossing.Time, {}, 0.0, {}});
+                answers.push_back({TUncertainAnswerKind::Crossing,
+                                   crossing.Zone,
+                                   temperature,
+                                   crossing.Z,
+                                   crossing.Time,
+                                   {},
+                                   0.0,
+                                   {}});
         }
     return answers;
 }
@@ -356,8 +366,14 @@ bool PropagateSolve(const TLine& line, const TLineUncertaintyRequest& request, c
     condition.Z = ZoneEnds(condition.Line).back();
     if (ControlledWithGrid(condition.Line, condition.Fixed, cancel).Outcome == TLineOutcome::Cancelled)
         return false;
-    TUncertainAnswer answer{
-        TUncertainAnswerKind::Solved, request.Solve->Zone, request.Solve->Quantity, solve.Value, 0.0, {}, 0.0, {}};
+    TUncertainAnswer answer{TUncertainAnswerKind::Solved,
+                            request.Solve->Zone,
+                            TemperatureOf(*request.Solve),
+                            solve.Value,
+                            0.0,
+                            {},
+                            0.0,
+                            {}};
     const double step = solve.Value * request.RelativeStep;
     const double perValue = (SolvedMiss(condition, WithSolved(condition.Line, *request.Solve, solve.Value + step)) -
                              SolvedMiss(condition, WithSolved(condition.Line, *request.Solve, solve.Value - step))) /

@@ -41,10 +41,10 @@ enum class TUncertainAnswerKind { ZoneEnd, Crossing, Solved };
 
 struct TUncertainAnswer {
     TUncertainAnswerKind Kind = TUncertainAnswerKind::ZoneEnd;
-    int Zone = 0;                                 // of a zone's end, or of the crossing
-    TLineQuantity Quantity = TLineQuantity::Mean; // its temperature, or the one crossing or solved for
-    double Value = 0.0;                           // °C, m, or m/s (a speed) or m (a length)
-    double Time = 0.0;                            // s, of a crossing
+    int Zone = 0;                      // of a zone's end, or of the crossing
+    TNamedKey Named{TNamedKind::Mean}; // its temperature, or the one crossing or solved for
+    double Value = 0.0;                // °C, m, or m/s (a speed) or m (a length)
+    double Time = 0.0;                 // s, of a crossing
     // Each input's partial derivative, answer per input SI unit; NaN where a
     // march on either side had no such answer (a crossing that left the line).
     std::vector<double> Sensitivities;

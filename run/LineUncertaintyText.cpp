@@ -83,7 +83,7 @@ std::string SharesText(const std::string& label, const TLineCovariance& covarian
 
 std::string SolvedGoal(const TLineSolveRequest& request, const TLine& line, char symbol)
 {
-    const std::string goal = std::string("the ") + LineQuantityName(request.Quantity) + " to reach " +
+    const std::string goal = "the " + NameOf(line, TemperatureOf(request)) + " to reach " +
                              ShortestText(request.Target, symbol) + " " + Celsius;
     if (request.Unknown == TLineUnknown::Speed)
         return "fastest line speed for " + goal + " within the line";
@@ -97,8 +97,7 @@ std::string AnswerHead(const TLine& line, const TUncertainAnswer& answer, const 
     case TUncertainAnswerKind::ZoneEnd:
         return "end of " + ZoneText(line, answer.Zone);
     case TUncertainAnswerKind::Crossing:
-        return std::string(LineQuantityName(answer.Quantity)) + " reaches " + ShortestText(*request.Target, symbol) +
-               " " + Celsius;
+        return NameOf(line, answer.Named) + " reaches " + ShortestText(*request.Target, symbol) + " " + Celsius;
     case TUncertainAnswerKind::Solved:
         return SolvedGoal(*request.Solve, line, symbol);
     }
@@ -150,15 +149,19 @@ std::vector<std::string> UncertainAnswerLines(const TLine& line, const TLineUnce
     for (std::size_t a = 0; a < answers.size(); ++a) {
         const TUncertainAnswer& answer = answers[a];
         if (answer.Kind == TUncertainAnswerKind::ZoneEnd) {
-            // A zone's three temperatures, on one line.
-            lines.push_back(AnswerHead(line, answer, request, symbol) + ": axis " +
-                            Uncertain(line, answers[a], request, symbol) + ", surface " +
-                            Uncertain(line, answers[a + 1], request, symbol) + ", mean " +
-                            Uncertain(line, answers[a + 2], request, symbol));
-            for (std::size_t k = 0; k < 3; ++k)
-                lines.push_back(
-                    SharesText(LineQuantityName(answers[a + k].Quantity), covariance, answers[a + k], symbol));
-            a += 2;
+            // A zone's temperatures on one line, then each one's shares.
+            std::size_t last = a;
+            while (last + 1 < answers.size() && answers[last + 1].Kind == TUncertainAnswerKind::ZoneEnd &&
+                   answers[last + 1].Zone == answer.Zone)
+                ++last;
+            std::string text = AnswerHead(line, answer, request, symbol) + ": ";
+            for (std::size_t k = a; k <= last; ++k)
+                text += (k > a ? ", " : "") + NameOf(line, answers[k].Named) + " " +
+                        Uncertain(line, answers[k], request, symbol);
+            lines.push_back(text);
+            for (std::size_t k = a; k <= last; ++k)
+                lines.push_back(SharesText(NameOf(line, answers[k].Named), covariance, answers[k], symbol));
+            a = last;
             continue;
         }
         std::string text = AnswerHead(line, answer, request, symbol);
@@ -188,7 +191,7 @@ std::vector<std::string> LineMonteCarloLines(const TLine& line, const TLineUncer
         const TShownUnit unit = ShownUnitOf(line, answer, uncertainty);
         std::string text = "  " + AnswerHead(line, answer, uncertainty, symbol);
         if (answer.Kind == TUncertainAnswerKind::ZoneEnd)
-            text += ", " + std::string(LineQuantityName(answer.Quantity));
+            text += ", " + NameOf(line, answer.Named);
         if (drawn.Samples == 0) {
             lines.push_back(text + ": no draw gave it");
             continue;

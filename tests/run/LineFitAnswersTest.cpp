@@ -73,7 +73,7 @@ TLineFit Fitted(const LumpedLine& lumped, const std::vector<double>& places, con
 const TUncertainAnswer& MeanCrossing(const TFitAnswers& answers)
 {
     const auto found = std::find_if(answers.Linear->Answers.begin(), answers.Linear->Answers.end(), [](const auto& a) {
-        return a.Kind == TUncertainAnswerKind::Crossing && a.Quantity == TLineQuantity::Mean;
+        return a.Kind == TUncertainAnswerKind::Crossing && a.Named == NamedOf(TLineQuantity::Mean);
     });
     EXPECT_NE(found, answers.Linear->Answers.end());
     return *found;

@@ -58,7 +58,7 @@ const TUncertainAnswer* Find(const TLineUncertainty& outcome, TUncertainAnswerKi
                              TLineQuantity quantity = TLineQuantity::Mean)
 {
     for (const TUncertainAnswer& answer : outcome.Answers)
-        if (answer.Kind == kind && answer.Quantity == quantity)
+        if (answer.Kind == kind && answer.Named == NamedOf(quantity))
             return &answer;
     return nullptr;
 }
