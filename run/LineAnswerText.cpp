@@ -133,12 +133,11 @@ std::vector<std::string> LineTableLines(const TLine& line, const TLineResult& re
 std::vector<std::string> LineExactTableLines(const TLine& line, const TLineResult& result,
                                              const std::vector<TLineExactValues>& exact, char symbol)
 {
-    const std::vector<std::string> titles = {"z (m)",
-                                             "zone",
-                                             "exact axis (" + Celsius + ")",
-                                             "exact surface (" + Celsius + ")",
-                                             "exact mean (" + Celsius + ")",
-                                             "march - exact (K)"};
+    const std::vector<std::string> titles = {
+        "z (m)", "zone",
+        // a hollow section's innermost is its bore
+        "exact " + NameOf(line, NamedOf(TLineQuantity::Axis)) + " (" + Celsius + ")", "exact surface (" + Celsius + ")",
+        "exact mean (" + Celsius + ")", "march - exact (K)"};
     std::vector<std::vector<std::string>> cells;
     for (std::size_t r = 0; r < result.Rows.size() && r < exact.size(); ++r) {
         const TLineRow& row = result.Rows[r];
