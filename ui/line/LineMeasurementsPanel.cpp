@@ -176,30 +176,21 @@ void TLineMeasurementsPanel::Refuse(const QString& text)
 
 bool TLineMeasurementsPanel::OpenFile(const QString& path)
 {
-    const TMeasurementReading reading = ReadMeasurementFile(Local(path));
-    const QString name = QFileInfo(path).fileName();
-    if (!reading.Measurements) {
-        Refuse(Text(MeasurementProblemText(Local(name), reading.Problem)));
-        return false;
-    }
-    if (const auto unknown = UnknownMeasuredTemperature(document_.Line(), *reading.Measurements)) {
-        Refuse(Text(MeasurementProblemText(Local(name), *unknown)));
-        return false;
-    }
-    measurements_ = reading.Measurements;
-    source_ = name;
-    Forget(QString());
-    emit PointsChanged();
-    return true;
+    return Take(ReadMeasurementFile(Local(path)), QFileInfo(path).fileName());
 }
 
 bool TLineMeasurementsPanel::ReadText(const QString& text, const QString& source)
 {
-    const TMeasurementReading reading = ReadMeasurementText(text.toStdString());
+    return Take(ReadMeasurementText(text.toStdString()), source);
+}
+
+bool TLineMeasurementsPanel::Take(const TMeasurementReading& reading, const QString& source)
+{
     if (!reading.Measurements) {
         Refuse(Text(MeasurementProblemText(Local(source), reading.Problem)));
         return false;
     }
+    // The reader keeps a named temperature as text: this line must have it.
     if (const auto unknown = UnknownMeasuredTemperature(document_.Line(), *reading.Measurements)) {
         Refuse(Text(MeasurementProblemText(Local(source), *unknown)));
         return false;

@@ -108,6 +108,8 @@ signals:
     void UncertaintyChanged();
 
 private:
+    // A reading from source in place of the measurements before, or its refusal.
+    bool Take(const TMeasurementReading& reading, const QString& source);
     void FillKeys();
     void Finish(const TLineFitReply& reply, const TLine& line);
     void Failed(const QString& reason);
