@@ -78,3 +78,26 @@ std::variant<TSection, TLineProblem> SectionOf(const TLine& line)
                                                  ShortestText(2.0 * radius) + " m, or be left out"};
     return section;
 }
+
+void FitDiameter(TLine& line)
+{
+    if (line.Layers.empty())
+        return;
+    TLine unfitted = line;
+    unfitted.Wire.Diameter = {};
+    const auto section = SectionOf(unfitted);
+    if (const auto* made = std::get_if<TSection>(&section))
+        line.Wire.Diameter = QuantityFromSi(2.0 * made->OuterRadius(), TQuantityKind::Length);
+}
+
+std::span<const TLineKey* const> BoreKeys()
+{
+    static const std::vector<const TLineKey*> keys = [] {
+        std::vector<const TLineKey*> found;
+        for (const TLineKey& key : LineKeysOf(TLineTable::Wire))
+            if (key.Quantity.MayBeAbsent)
+                found.push_back(&key);
+        return found;
+    }();
+    return keys;
+}

@@ -4,11 +4,13 @@
 
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "line/Line.h"
+#include "line/LineKeys.h"
 
 struct TSectionLayer {
     std::string Name; // empty for a section of one material
@@ -38,3 +40,13 @@ struct TSection {
 // wall_thickness and sdr.
 // A layered section may be hollow by its bore's diameter alone.
 std::variant<TSection, TLineProblem> SectionOf(const TLine& line);
+
+// The outer diameter of a layered section is its outermost layer's: the
+// wire's diameter made that, in SI as the file's reader makes it, for every
+// client that moves a layer (the window's edits, a sweep's points). Nothing
+// for a section of one material, nor for one SectionOf refuses otherwise.
+void FitDiameter(TLine& line);
+
+// The wire's optional keys that give a hollow section's bore (its diameter,
+// the wall or the ratio), in the order of the file.
+std::span<const TLineKey* const> BoreKeys();

@@ -1,11 +1,13 @@
 #include "run/LineSweep.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
 
+#include "line/Section.h"
 #include "platform/NumberText.h"
 #include "run/LineAnswerText.h"
 #include "run/LineQuestion.h"
@@ -80,16 +82,16 @@ std::optional<std::string> UnusedQuantity(const TLine& line, const std::string& 
     if (found->Key->Table == TLineTable::Bore && !line.BoreSurface)
         return key + " is the bore's condition, and this line has none (its bore, if any, is insulated): give [bore] "
                      "in the file to sweep it";
-    if (found->Key->Table == TLineTable::Wire) {
-        const TWire& wire = line.Wire;
-        const std::string name = found->Key->Name;
-        const std::pair<const char*, bool> walls[] = {{"bore", wire.Bore.has_value()},
-                                                      {"wall_thickness", wire.WallThickness.has_value()},
-                                                      {"sdr", wire.Sdr.has_value()}};
-        for (const auto& [wall, given] : walls)
-            if (given && name != wall && (name == "bore" || name == "wall_thickness" || name == "sdr"))
-                return key + ": this line gives its wall by wire." + wall + "; sweep that key";
-    }
+    const auto bores = BoreKeys();
+    if (std::find(bores.begin(), bores.end(), found->Key) != bores.end())
+        for (const TLineKey* wall : bores)
+            if (wall != found->Key && QuantityOf(*wall, line))
+                return key + ": this line gives its wall by wire." + wall->Name + "; sweep that key";
+    // Each point takes the wire's diameter from its layers.
+    if (found->Key->Table == TLineTable::Wire && std::string_view(found->Key->Name) == "diameter" &&
+        !line.Layers.empty())
+        return key + ": a layered section's outer diameter is its outermost layer's; sweep a layer's thickness "
+                     "or outer_diameter";
     switch (found->Key->Form) {
     case TKeyForm::Property:
         if (!found->Key->PropertyTable.Read(line, found->Zone)->Empty())
@@ -107,6 +109,20 @@ std::optional<std::string> UnusedQuantity(const TLine& line, const std::string& 
         break;
     }
     return std::nullopt;
+}
+
+// Whether key moves a layered section's outer surface: a layer's diameter
+// or thickness, or the bore its layers start from.
+bool MovesLayers(const TLine& line, const std::string& key)
+{
+    if (line.Layers.empty())
+        return false;
+    const std::optional<TKeyInLine> found = FindLineKey(line, key);
+    if (!found)
+        return false;
+    const auto bores = BoreKeys();
+    return (found->Key->Table == TLineTable::Layer && found->Key->Kind == TQuantityKind::Length) ||
+           std::find(bores.begin(), bores.end(), found->Key) != bores.end();
 }
 
 } // namespace
@@ -239,9 +255,16 @@ TLine LineSweepLine(const TLineSweepRequest& request, std::size_t index)
 {
     TLine line = request.Base;
     const std::vector<TQuantity> values = LineSweepValues(request, index);
+    bool moved = false;
     for (std::size_t k = 0; k < values.size(); ++k)
-        if (TQuantity* quantity = FindQuantity(line, request.Axes[k].Key))
+        if (TQuantity* quantity = FindQuantity(line, request.Axes[k].Key)) {
             *quantity = values[k];
+            moved = moved || MovesLayers(request.Base, request.Axes[k].Key);
+        }
+    // As the window refits it after each edit; a line whose layers did not
+    // move keeps the diameter it was given, bit for bit.
+    if (moved)
+        FitDiameter(line);
     return line;
 }
 

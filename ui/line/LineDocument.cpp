@@ -207,18 +207,6 @@ bool SameZones(const TLine& a, const TLine& b)
     return true;
 }
 
-std::span<const TLineKey* const> BoreKeys()
-{
-    static const std::vector<const TLineKey*> keys = [] {
-        std::vector<const TLineKey*> found;
-        for (const TLineKey& key : LineKeysOf(TLineTable::Wire))
-            if (key.Quantity.MayBeAbsent)
-                found.push_back(&key);
-        return found;
-    }();
-    return keys;
-}
-
 const TLineKey* GivenBoreKey(const TLine& line)
 {
     for (const TLineKey* key : BoreKeys())
@@ -394,15 +382,4 @@ TLine WithLayersSwapped(const TLine& line, std::size_t layer)
         std::swap(next.Layers[layer], next.Layers[layer + 1]);
     FitDiameter(next);
     return next;
-}
-
-void FitDiameter(TLine& line)
-{
-    if (line.Layers.empty())
-        return;
-    TLine unfitted = line;
-    unfitted.Wire.Diameter = {};
-    const auto section = SectionOf(unfitted);
-    if (const auto* made = std::get_if<TSection>(&section))
-        line.Wire.Diameter = QuantityFromSi(2.0 * made->OuterRadius(), TQuantityKind::Length);
 }

@@ -127,10 +127,5 @@ TLine WithLayerAdded(const TLine& line, std::size_t after);
 TLine WithLayerRemoved(const TLine& line, std::size_t layer);
 // Layer and the one outside it change places.
 TLine WithLayersSwapped(const TLine& line, std::size_t layer);
-// A layered section's wire diameter made its outermost layer's, in SI as the
-// file's reader makes it; nothing for a section SectionOf refuses.
-void FitDiameter(TLine& line);
-// The wire's optional keys that give a hollow section's bore, in the order
-// of the file; the one the line gives, or nullptr.
-std::span<const TLineKey* const> BoreKeys();
+// Which of the wire's BoreKeys (line/Section.h) the line gives, or nullptr.
 const TLineKey* GivenBoreKey(const TLine& line);

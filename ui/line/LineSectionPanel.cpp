@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "line/MaterialLibrary.h"
+#include "line/Section.h"
 #include "run/LineQuestion.h"
 #include "ui/line/LineDocument.h"
 #include "ui/line/LineWidgets.h"
