@@ -11,6 +11,7 @@
 #include "line/Section.h"
 #include "line/Units.h"
 #include "platform/NumberText.h"
+#include "plot/MeasuredPoints.h"
 #include "run/AnswerText.h"
 
 namespace {
@@ -106,14 +107,18 @@ bool Hollow(const std::vector<TSectionLayer>& layers) { return !layers.empty() &
 // colours after the axis, surface and mean.
 void AddSectionCurves(const TLine& line, const TLineResult& result, std::vector<ChartSeries>& series)
 {
-    int colour = 3;
-    std::size_t layerMeans = 0;
-    const int mean = ColourIndex(TLineQuantity::Mean);
+    int face = 3; // each interface's face a dash of its own, after the axis, surface and mean's
     for (const TNamedTemperature& named : NamedTemperatures(line)) {
         if (named.Kind == TNamedKind::Innermost || named.Kind == TNamedKind::Surface || named.Kind == TNamedKind::Mean)
             continue;
         const bool layerMean = named.Kind == TNamedKind::LayerMean;
-        ChartSeries curve = Curve(Text(named.Name), layerMean ? mean : colour++);
+        ChartSeries curve = Curve(Text(named.Name), layerMean ? ColourIndex(TLineQuantity::Mean) : face++);
+        // The colour measured points of this temperature are drawn in too.
+        curve.colour = NamedCurveColour(line, named.Name).value_or(curve.colour);
+        // Each layer's mean in a shade of the mean's, so that they read as
+        // one family beside the interfaces.
+        if (layerMean)
+            curve.style = Qt::DashDotDotLine;
         const std::vector<double>& path = NamedPath(result.Path, named);
         if (!result.Path.Z.empty() && path.size() == result.Path.Z.size()) {
             for (const std::size_t index : KeptSteps(result.Path, result.Rows))
@@ -121,12 +126,6 @@ void AddSectionCurves(const TLine& line, const TLineResult& result, std::vector<
         } else {
             for (const TLineRow& row : result.Rows)
                 curve.points.emplace_back(row.Z, NamedValue(result, row, named));
-        }
-        // Each layer's mean in the mean's colour, darker outwards, so that
-        // they read as one family beside the interfaces.
-        if (layerMean) {
-            curve.colour = ChartColour(mean).darker(110 + 40 * static_cast<int>(layerMeans++));
-            curve.style = Qt::DashDotDotLine;
         }
         series.push_back(std::move(curve));
     }

@@ -98,9 +98,9 @@ std::optional<QColor> NamedCurveColour(const TLine& line, std::string_view name)
         std::find_if(named.begin(), named.end(), [name](const TNamedTemperature& each) { return each.Name == name; });
     if (found == named.end())
         return std::nullopt;
-    // As plot/LineChart colours its curves: the axis, surface and mean's
-    // first, then each interface's face in turn, each layer's mean in the
-    // mean's, darker outwards.
+    // The chart along the line takes its section's colours from here: the
+    // axis, surface and mean's first, then each interface's face in turn,
+    // each layer's mean in the mean's, darker outwards.
     const int mean = static_cast<int>(TLineQuantity::Mean);
     switch (found->Kind) {
     case TNamedKind::Innermost:

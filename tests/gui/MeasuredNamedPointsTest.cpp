@@ -63,9 +63,9 @@ void MeasuredNamedPointsTest::eachPointLiesOnTheCurveOfItsName()
         {"pipe-110-sdr11.line", "bore", QStringLiteral("Bore"), 2.0, 150.0},
         {"pipe-110-sdr11.line", "surface", QStringLiteral("Surface"), 4.0, 40.0},
         {"cable.line", "conductor/insulation (insulation side)",
-         QStringLiteral("conductor | insulation, insulation's face"), 3.0, 60.0},
-        {"cable.line", "insulation mean", QStringLiteral("Mean of insulation"), 5.0, 30.0},
-        {"cable.line", "jacket mean", QStringLiteral("Mean of jacket"), 6.0, 25.0},
+         QStringLiteral("conductor/insulation (insulation side)"), 3.0, 60.0},
+        {"cable.line", "insulation mean", QStringLiteral("insulation mean"), 5.0, 30.0},
+        {"cable.line", "jacket mean", QStringLiteral("jacket mean"), 6.0, 25.0},
     };
     for (const auto& c : cases) {
         const TLine line = Example(c.example);
