@@ -633,8 +633,7 @@ TLineFileReading TLineReader::Read(const toml::table& root)
     if (first_)
         return {std::nullopt, {}, *first_};
     if (layered && !diameterGiven)
-        if (const auto section = SectionOf(line); std::holds_alternative<::TSection>(section))
-            line.Wire.Diameter = QuantityFromSi(2.0 * std::get<::TSection>(section).OuterRadius(), diameter.Kind);
+        FitDiameter(line);
     if (const auto problem = CheckLine(line)) {
         const TPlace place = PlaceOfKey(problem->Key);
         return {std::nullopt, {}, TLineFileProblem{problem->Key, place.Line, place.Column, problem->Message}};
