@@ -339,8 +339,8 @@ void LineWindowFitTest::theAnswersShowTheFitsUncertaintyAsRunPropagatesIt()
     emit target->textEdited(target->text());
     WaitForAnswers();
     Fit();
-    QTRY_VERIFY_WITH_TIMEOUT(!Panel().UncertaintyRunning(), FitTimeoutMs);
-    QVERIFY(!Panel().UncertaintyLines().isEmpty());
+    // The job ends before what it found is delivered on the window's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!Panel().UncertaintyRunning() && !Panel().UncertaintyLines().isEmpty(), FitTimeoutMs);
     // The reference: run/'s propagation of the fit's covariance on the line with the fitted values.
     TLineUncertaintyRequest request;
     request.Covariance = Panel().Fit()->Covariance;
