@@ -30,22 +30,22 @@ std::vector<TNamedTemperature> NamedTemperatures(const TLine& line)
     const TSection* section = std::get_if<TSection>(&read);
     if (!section || section->Plain())
         return {NamedOf(TLineQuantity::Axis), NamedOf(TLineQuantity::Surface), NamedOf(TLineQuantity::Mean)};
-    std::vector<TNamedTemperature> named{{TNamedKind::Innermost, 0, section->Hollow() ? "bore" : "axis"}};
+    std::vector<TNamedTemperature> named{{{TNamedKind::Innermost, 0}, section->Hollow() ? "bore" : "axis"}};
     const std::size_t layers = section->Layers.size();
     for (std::size_t k = 0; k + 1 < layers; ++k) {
         const std::string inner = LayerName(*section, k), outer = LayerName(*section, k + 1);
         const std::string interface = inner + "/" + outer;
         if (std::isfinite(section->Layers[k + 1].ContactConductance)) {
-            named.push_back({TNamedKind::InterfaceInner, k, interface + " (" + inner + " side)"});
-            named.push_back({TNamedKind::InterfaceOuter, k, interface + " (" + outer + " side)"});
+            named.push_back({{TNamedKind::InterfaceInner, k}, interface + " (" + inner + " side)"});
+            named.push_back({{TNamedKind::InterfaceOuter, k}, interface + " (" + outer + " side)"});
         } else {
-            named.push_back({TNamedKind::InterfaceInner, k, interface});
+            named.push_back({{TNamedKind::InterfaceInner, k}, interface});
         }
     }
     named.push_back(NamedOf(TLineQuantity::Surface));
     if (layers > 1)
         for (std::size_t k = 0; k < layers; ++k)
-            named.push_back({TNamedKind::LayerMean, k, LayerName(*section, k) + " mean"});
+            named.push_back({{TNamedKind::LayerMean, k}, LayerName(*section, k) + " mean"});
     named.push_back(NamedOf(TLineQuantity::Mean));
     return named;
 }
@@ -70,13 +70,13 @@ TNamedTemperature NamedOf(TLineQuantity quantity)
 {
     switch (quantity) {
     case TLineQuantity::Axis:
-        return {TNamedKind::Innermost, 0, "axis"};
+        return {{TNamedKind::Innermost, 0}, "axis"};
     case TLineQuantity::Surface:
-        return {TNamedKind::Surface, 0, "surface"};
+        return {{TNamedKind::Surface, 0}, "surface"};
     case TLineQuantity::Mean:
         break;
     }
-    return {TNamedKind::Mean, 0, "mean"};
+    return {{TNamedKind::Mean, 0}, "mean"};
 }
 
 double NamedValue(const TLineResult& result, const TLineRow& row, const TNamedKey& named)
